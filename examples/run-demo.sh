@@ -1,0 +1,19 @@
+#!/bin/sh
+# Runs morvex on the bundled demo system, in a scratch copy so the tree stays clean.
+set -e
+build=${1:-build}
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/.." && pwd)
+case "$build" in /*) ;; *) build="$top/$build" ;; esac
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvex-demo-XXXXXX")
+cp -R "$here/demo/." "$scratch/"
+cp "$build/morvex" "$scratch/morvex"
+for f in "$build"/Morvex*.Msg; do [ -f "$f" ] && cp "$f" "$scratch/"; done
+echo "Demo system in $scratch"
+cd "$scratch"
+status=0
+./morvex "$@" || status=$?
+echo "--- morvex.Log ---"
+[ -f morvex.Log ] && cat morvex.Log
+echo "exit code $status"
+exit $status

@@ -1,0 +1,7 @@
+#include "config/globals.h"
+
+namespace morvex {
+
+Globals g;
+
+}  // namespace morvex
