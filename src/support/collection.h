@@ -212,6 +212,8 @@ class Collection : public collection_internal::ItemArray<T*> {
 
   // Disposes of one item if the collection owns its items.
   void FreeItem(T* item) {
+    static_assert(!std::is_polymorphic_v<T> || std::has_virtual_destructor_v<T>,
+                  "items of derived types need a virtual destructor");
     if (owns_items_) delete item;
   }
 
