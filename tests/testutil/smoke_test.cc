@@ -7,7 +7,9 @@ namespace morvex::testing {
 
 TEST(SmokeTest, BinaryRuns) {
   TempDir dir;
-  RunResult r = RunProgramForTest(MorvexBinary(), {}, {.cwd = dir.path()});
+  RunOptions options;
+  options.cwd = dir.path();
+  RunResult r = RunProgramForTest(MorvexBinary(), {}, options);
   EXPECT_EQ(r.exit_code, 0);
 }
 
