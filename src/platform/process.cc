@@ -80,4 +80,6 @@ int SpawnAndWait(const std::string& program, const std::vector<std::string>& arg
   return kOk;
 }
 
+int ProcessId() { return static_cast<int>(getpid()); }
+
 }  // namespace morvex::platform

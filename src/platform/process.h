@@ -25,6 +25,9 @@ namespace morvex::platform {
 int SpawnAndWait(const std::string& program, const std::vector<std::string>& argv,
                  const std::vector<std::string>* envp, int* exit_status = nullptr);
 
+// The number of the Morvex process.
+int ProcessId();
+
 }  // namespace morvex::platform
 
 #endif  // MORVEX_PLATFORM_PROCESS_H_
