@@ -56,16 +56,19 @@ class OpenDirectory {
   DIR* dir_;
 };
 
-DIR* OpenDirectoryNoCase(const std::string& directory, int* error) {
-  std::string path = directory.empty() ? "." : directory;
-  DIR* dir = opendir(path.c_str());
+// Opens `directory`, found without regard to case; *path receives the
+// spelling opened.
+DIR* OpenDirectoryNoCase(const std::string& directory, std::string* path, int* error) {
+  *path = directory.empty() ? "." : directory;
+  DIR* dir = opendir(path->c_str());
   if (dir == nullptr && errno == ENOENT) {
     std::string resolved;
-    if (!ResolveExistingPath(path, &resolved) || resolved == path) {
+    if (!ResolveExistingPath(*path, &resolved) || resolved == *path) {
       *error = kErrorNotFound;
       return nullptr;
     }
-    dir = opendir(resolved.c_str());
+    *path = resolved;
+    dir = opendir(path->c_str());
   }
   *error = dir == nullptr ? errno : kOk;
   return dir;
@@ -117,7 +120,8 @@ int ListDirectory(const std::string& directory, std::string_view pattern, DirDet
                   std::vector<DirEntry>* entries) {
   entries->clear();
   int error = kOk;
-  OpenDirectory dir(OpenDirectoryNoCase(directory, &error));
+  std::string path;
+  OpenDirectory dir(OpenDirectoryNoCase(directory, &path, &error));
   if (dir.get() == nullptr) return error;
   int dir_fd = dirfd(dir.get());
 
@@ -125,10 +129,11 @@ int ListDirectory(const std::string& directory, std::string_view pattern, DirDet
     DirEntry entry;
     entry.name = pattern;
     struct stat st;
-    if (fstatat(dir_fd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (fstatat(dir_fd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
+        FindNameNoCase(path, pattern, &entry.name)) {
       if (DescribeEntry(dir_fd, DT_UNKNOWN, detail, &entry)) entries->push_back(entry);
-      return kOk;
     }
+    return kOk;
   }
 
   for (;;) {

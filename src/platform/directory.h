@@ -31,8 +31,9 @@ enum class DirDetail {
 // Lists the entries of `directory` whose names match `pattern` (see
 // MatchDosPattern), without "." and "..", in the order the file system gives
 // them. The directory itself is found without regard to case. A pattern
-// without wildcards is looked up directly (its exact spelling first) instead
-// of reading the whole directory. An entry that disappears while it is being
+// without wildcards names one entry: its exact spelling when that exists,
+// else the first match in byte order (see FindNameNoCase in path_case.h, which
+// does not read a big directory again). An entry that disappears while it is being
 // looked at is left out. Returns 0 or an errno value (kErrorNotFound when the
 // directory does not exist); *entries is replaced.
 int ListDirectory(const std::string& directory, std::string_view pattern, DirDetail detail,

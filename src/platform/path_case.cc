@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/code_page.h"
+#include "platform/directory_name_cache.h"
 
 namespace morvex::platform {
 namespace {
@@ -24,21 +25,34 @@ bool IsSpecialComponent(std::string_view name) {
   return name.empty() || name == "." || name == "..";
 }
 
-// Scans `directory` ("" = current directory) for entries equal to `name`
-// without regard to case; the first in byte order wins.
+}  // namespace
+
 bool FindNameNoCase(const std::string& directory, std::string_view name, std::string* found) {
+  switch (LookUpCachedName(directory, name, found)) {
+    case CacheAnswer::kFound:
+      return true;
+    case CacheAnswer::kMissing:
+      return false;
+    case CacheAnswer::kUnknown:
+      break;
+  }
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) return false;
   bool any = false;
+  size_t count = 0;
   while (const dirent* entry = readdir(dir)) {
+    ++count;
     std::string_view candidate = entry->d_name;
     if (IsSpecialComponent(candidate) || !EqualNoCase(candidate, name)) continue;
     if (!any || candidate < *found) *found = candidate;
     any = true;
   }
   closedir(dir);
+  if (count >= kNameCacheMinEntries) CacheDirectoryNames(directory);
   return any;
 }
+
+namespace {
 
 // Strips the trailing slashes of `path` (keeping a lone "/").
 std::string_view WithoutTrailingSlashes(std::string_view path) {

@@ -11,6 +11,7 @@
 #define MORVEX_PLATFORM_PATH_CASE_H_
 
 #include <string>
+#include <string_view>
 
 namespace morvex::platform {
 
@@ -30,6 +31,13 @@ bool ResolveExistingPath(const std::string& path, std::string* resolved);
 // file beside one that differs only in case. Returns false when a directory
 // of the path does not exist.
 bool ResolvePathForCreate(const std::string& path, std::string* resolved, bool* exists);
+
+// Looks in `directory` ("" for the current one) for the entries whose name
+// equals `name` without regard to case; the first in byte order goes to
+// *found. Directories of 1000 entries and more are read once and then
+// answered from a cache that follows every change (see
+// directory_name_cache.h).
+bool FindNameNoCase(const std::string& directory, std::string_view name, std::string* found);
 
 }  // namespace morvex::platform
 
