@@ -25,35 +25,6 @@ bool IsSpecialComponent(std::string_view name) {
   return name.empty() || name == "." || name == "..";
 }
 
-}  // namespace
-
-bool FindNameNoCase(const std::string& directory, std::string_view name, std::string* found) {
-  switch (LookUpCachedName(directory, name, found)) {
-    case CacheAnswer::kFound:
-      return true;
-    case CacheAnswer::kMissing:
-      return false;
-    case CacheAnswer::kUnknown:
-      break;
-  }
-  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return false;
-  bool any = false;
-  size_t count = 0;
-  while (const dirent* entry = readdir(dir)) {
-    ++count;
-    std::string_view candidate = entry->d_name;
-    if (IsSpecialComponent(candidate) || !EqualNoCase(candidate, name)) continue;
-    if (!any || candidate < *found) *found = candidate;
-    any = true;
-  }
-  closedir(dir);
-  if (count >= kNameCacheMinEntries) CacheDirectoryNames(directory);
-  return any;
-}
-
-namespace {
-
 // Strips the trailing slashes of `path` (keeping a lone "/").
 std::string_view WithoutTrailingSlashes(std::string_view path) {
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
@@ -141,6 +112,31 @@ bool ResolvePathForCreate(const std::string& path, std::string* resolved, bool* 
   result.append(trailing);
   *resolved = std::move(result);
   return true;
+}
+
+bool FindNameNoCase(const std::string& directory, std::string_view name, std::string* found) {
+  switch (LookUpCachedName(directory, name, found)) {
+    case CacheAnswer::kFound:
+      return true;
+    case CacheAnswer::kMissing:
+      return false;
+    case CacheAnswer::kUnknown:
+      break;
+  }
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return false;
+  bool any = false;
+  size_t count = 0;
+  while (const dirent* entry = readdir(dir)) {
+    ++count;
+    std::string_view candidate = entry->d_name;
+    if (IsSpecialComponent(candidate) || !EqualNoCase(candidate, name)) continue;
+    if (!any || candidate < *found) *found = candidate;
+    any = true;
+  }
+  closedir(dir);
+  if (count >= kNameCacheMinEntries) CacheDirectoryNames(directory);
+  return any;
 }
 
 }  // namespace morvex::platform
