@@ -31,6 +31,11 @@ int FileError() { return file_error; }
 
 void SetFileError(int code) { file_error = code; }
 
+std::string FormatFileError(int code) {
+  if (code == kFileErrorEndOfFile) return std::to_string(code) + " (Unexpected end of file)";
+  return platform::FormatSystemError(code);
+}
+
 SharedFile::SharedFile(const std::string& name, int mode) : exclusive_(mode == kSharedExclusive) {
   if (mode < kSharedRead || mode > kSharedReadWrite) {
     Report(EINVAL);

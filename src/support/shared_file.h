@@ -39,6 +39,11 @@ int FileError();
 // Sets FileError(); for those other file operations.
 void SetFileError(int code);
 
+// A FileError() code as reports show it: "2 (No such file or directory)".
+// kFileErrorEndOfFile, which the system would describe as something else,
+// reads "103 (Unexpected end of file)".
+std::string FormatFileError(int code);
+
 class SharedFile {
  public:
   // Opens `name` in `mode` (see SharedFileMode); the name is found without

@@ -235,6 +235,11 @@ TEST(SharedFileTest, ReadErrorEndsTheReadingLoop) {
   EXPECT_EQ(file.ReadLine(255), "");
 }
 
+TEST(SharedFileTest, FormatFileError) {
+  EXPECT_EQ(FormatFileError(platform::kErrorNotFound), "2 (No such file or directory)");
+  EXPECT_EQ(FormatFileError(kFileErrorEndOfFile), "103 (Unexpected end of file)");
+}
+
 TEST(SharedFileTest, FileErrorFollowsTheLatestOperationOfAnyFile) {
   TempDir dir;
   SharedFile good(dir.Write("good", "x"), kSharedRead);
