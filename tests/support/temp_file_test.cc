@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <optional>
-#include <regex>
 #include <string>
 
 #include "platform/system_error.h"
@@ -71,7 +70,11 @@ TEST(TempFileTest, CreatesTheFilePrivatelyUnderItsName) {
   TempVariables variables(dir.path().substr(0, dir.path().size() - 1).c_str(), nullptr, nullptr);
   std::string name = TempFileName();
   ASSERT_FALSE(name.empty());
-  EXPECT_TRUE(std::regex_match(name, std::regex(dir.path() + "T[0-9a-f]{7}\\.Tmp")));
+  ASSERT_EQ(name.size(), dir.path().size() + 12);
+  EXPECT_EQ(name.substr(0, dir.path().size() + 1), dir.path() + "T");
+  EXPECT_EQ(name.find_first_not_of("0123456789abcdef", dir.path().size() + 1),
+            dir.path().size() + 8);
+  EXPECT_EQ(name.substr(dir.path().size() + 8), ".Tmp");
   struct stat st;
   ASSERT_EQ(lstat(name.c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
