@@ -1,0 +1,263 @@
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include "platform/clock.h"
+#include "platform/path_case.h"
+#include "platform/system_error.h"
+
+namespace morvex::platform {
+namespace {
+
+// How OpenPath treats a name that does not exist in its exact spelling.
+enum class Missing {
+  kFail,       // look for it without regard to case, else fail
+  kCreate,     // use an entry that matches without regard to case, else create
+  kCreateNew,  // fail when any entry matches, else create exclusively
+};
+
+int OpenRetrying(const std::string& path, int flags, int create_mode) {
+  for (;;) {
+    int fd = open(path.c_str(), flags, create_mode);
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
+}
+
+// How long LockRange sleeps between two tries.
+constexpr int kLockRetryMs = 5;
+
+}  // namespace
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), read_only_(other.read_only_) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+    read_only_ = other.read_only_;
+  }
+  return *this;
+}
+
+int File::Open(const std::string& path, ShareMode mode) {
+  bool read_only = mode == ShareMode::kRead;
+  int error = OpenPath(path, read_only ? O_RDONLY : O_RDWR, 0666,
+                       /*creates=*/!read_only, /*regular_only=*/true);
+  if (error != kOk) return error;
+  int operation = (mode == ShareMode::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  while (flock(fd_, operation) != 0) {
+    if (errno == EINTR) continue;
+    error = errno == EWOULDBLOCK ? kErrorSharingViolation : errno;
+    Close();
+    return error;
+  }
+  return kOk;
+}
+
+int File::OpenForReading(const std::string& path) {
+  return OpenPath(path, O_RDONLY, 0, /*creates=*/false, /*regular_only=*/true);
+}
+
+int File::CreateTruncate(const std::string& path) {
+  return OpenPath(path, O_WRONLY | O_TRUNC, 0666, /*creates=*/true, /*regular_only=*/false);
+}
+
+int File::OpenAppend(const std::string& path) {
+  return OpenPath(path, O_WRONLY | O_APPEND, 0666, /*creates=*/true, /*regular_only=*/false);
+}
+
+int File::CreateExclusive(const std::string& path) {
+  Close();
+  std::string resolved;
+  bool exists = false;
+  if (!ResolvePathForCreate(path, &resolved, &exists)) return kErrorNotFound;
+  if (exists) return kErrorExists;
+  // O_EXCL also refuses a symbolic link put there in the meantime.
+  int fd = OpenRetrying(resolved, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  fd_ = fd;
+  read_only_ = false;
+  return kOk;
+}
+
+int File::OpenPath(const std::string& path, int flags, int create_mode, bool creates,
+                   bool regular_only) {
+  Close();
+  flags |= O_CLOEXEC | O_NONBLOCK;
+  int fd = OpenRetrying(path, flags, create_mode);
+  if (fd < 0 && errno == ENOENT) {
+    std::string resolved;
+    if (creates) {
+      bool exists = false;
+      if (!ResolvePathForCreate(path, &resolved, &exists)) return kErrorNotFound;
+      fd = OpenRetrying(resolved, exists ? flags : flags | O_CREAT, create_mode);
+    } else {
+      if (!ResolveExistingPath(path, &resolved) || resolved == path) return kErrorNotFound;
+      fd = OpenRetrying(resolved, flags, create_mode);
+    }
+  }
+  if (fd < 0) return errno;
+
+  struct stat st;
+  int error = kOk;
+  if (fstat(fd, &st) != 0) {
+    error = errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    error = kErrorIsDirectory;
+  } else if (regular_only && !S_ISREG(st.st_mode)) {
+    error = kErrorNotRegularFile;
+  } else if (int status = fcntl(fd, F_GETFL);
+             status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    error = errno;
+  }
+  if (error != kOk) {
+    close(fd);
+    return error;
+  }
+  fd_ = fd;
+  read_only_ = (flags & O_ACCMODE) == O_RDONLY;
+  return kOk;
+}
+
+int File::Close() {
+  if (fd_ < 0) return kOk;
+  // The descriptor is gone after close() even when it reports an error, so
+  // it is never retried.
+  int result = close(fd_) == 0 ? kOk : errno;
+  fd_ = -1;
+  return result;
+}
+
+int File::Read(void* buffer, size_t n, size_t* done) {
+  char* p = static_cast<char*>(buffer);
+  size_t total = 0;
+  int error = kOk;
+  while (total < n) {
+    ssize_t got = read(fd_, p + total, n - total);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    if (got == 0) break;
+    total += static_cast<size_t>(got);
+  }
+  *done = total;
+  return error;
+}
+
+int File::ReadAt(uint64_t offset, void* buffer, size_t n, size_t* done) {
+  char* p = static_cast<char*>(buffer);
+  size_t total = 0;
+  int error = kOk;
+  while (total < n) {
+    ssize_t got = pread(fd_, p + total, n - total, static_cast<off_t>(offset + total));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    if (got == 0) break;
+    total += static_cast<size_t>(got);
+  }
+  *done = total;
+  return error;
+}
+
+int File::Write(const void* buffer, size_t n) {
+  const char* p = static_cast<const char*>(buffer);
+  size_t total = 0;
+  while (total < n) {
+    ssize_t put = write(fd_, p + total, n - total);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (put == 0) return EIO;
+    total += static_cast<size_t>(put);
+  }
+  return kOk;
+}
+
+int File::WriteAt(uint64_t offset, const void* buffer, size_t n) {
+  const char* p = static_cast<const char*>(buffer);
+  size_t total = 0;
+  while (total < n) {
+    ssize_t put = pwrite(fd_, p + total, n - total, static_cast<off_t>(offset + total));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (put == 0) return EIO;
+    total += static_cast<size_t>(put);
+  }
+  return kOk;
+}
+
+int File::Seek(uint64_t offset) {
+  return lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : kOk;
+}
+
+int File::Position(uint64_t* position) const {
+  off_t at = lseek(fd_, 0, SEEK_CUR);
+  if (at < 0) return errno;
+  *position = static_cast<uint64_t>(at);
+  return kOk;
+}
+
+int File::Size(uint64_t* size) const {
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return errno;
+  *size = static_cast<uint64_t>(st.st_size);
+  return kOk;
+}
+
+int File::Truncate(uint64_t length) {
+  while (ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return kOk;
+}
+
+int File::Sync() { return fdatasync(fd_) == 0 ? kOk : errno; }
+
+int File::LockRange(uint64_t offset, uint64_t length, int timeout_ms) {
+  struct flock lock = {};
+  lock.l_type = read_only_ ? F_RDLCK : F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(offset);
+  lock.l_len = static_cast<off_t>(length);
+  int64_t deadline = MonotonicMilliseconds() + std::max(timeout_ms, 0);
+  for (;;) {
+    if (fcntl(fd_, F_OFD_SETLK, &lock) == 0) return kOk;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EACCES) return errno;
+    int64_t left = deadline - MonotonicMilliseconds();
+    if (left <= 0) return kErrorLockConflict;
+    SleepMilliseconds(static_cast<int>(std::min<int64_t>(left, kLockRetryMs)));
+  }
+}
+
+int File::UnlockRange(uint64_t offset, uint64_t length) {
+  struct flock lock = {};
+  lock.l_type = F_UNLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(offset);
+  lock.l_len = static_cast<off_t>(length);
+  while (fcntl(fd_, F_OFD_SETLK, &lock) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return kOk;
+}
+
+}  // namespace morvex::platform

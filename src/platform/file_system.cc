@@ -1,0 +1,87 @@
+#include "platform/file_system.h"
+
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/path_case.h"
+#include "platform/system_error.h"
+
+namespace morvex::platform {
+namespace {
+
+// stat() of the path, found without regard to case; 0 or an errno value.
+int StatNoCase(const std::string& path, struct stat* st) {
+  if (stat(path.c_str(), st) == 0) return kOk;
+  if (errno != ENOENT) return errno;
+  std::string resolved;
+  if (!ResolveExistingPath(path, &resolved) || resolved == path) return kErrorNotFound;
+  return stat(resolved.c_str(), st) == 0 ? kOk : errno;
+}
+
+// The spelling on disk of an existing `path`, or `path` itself.
+std::string ExistingSpelling(const std::string& path) {
+  std::string resolved;
+  return ResolveExistingPath(path, &resolved) ? resolved : path;
+}
+
+}  // namespace
+
+bool PathExists(const std::string& path) {
+  struct stat st;
+  return StatNoCase(path, &st) == kOk;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return StatNoCase(path, &st) == kOk && S_ISDIR(st.st_mode);
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return StatNoCase(path, &st) == kOk && S_ISREG(st.st_mode);
+}
+
+int MakeDirectory(const std::string& path) {
+  std::string resolved;
+  bool exists = false;
+  if (!ResolvePathForCreate(path, &resolved, &exists)) return kErrorNotFound;
+  if (exists) return kErrorExists;
+  return mkdir(resolved.c_str(), 0777) == 0 ? kOk : errno;
+}
+
+int RemoveFile(const std::string& path) {
+  if (unlink(path.c_str()) == 0) return kOk;
+  if (errno != ENOENT) return errno;
+  std::string resolved;
+  if (!ResolveExistingPath(path, &resolved) || resolved == path) return kErrorNotFound;
+  return unlink(resolved.c_str()) == 0 ? kOk : errno;
+}
+
+int RemoveDirectory(const std::string& path) {
+  if (rmdir(path.c_str()) == 0) return kOk;
+  if (errno != ENOENT) return errno;
+  std::string resolved;
+  if (!ResolveExistingPath(path, &resolved) || resolved == path) return kErrorNotFound;
+  return rmdir(resolved.c_str()) == 0 ? kOk : errno;
+}
+
+int RenameFile(const std::string& from, const std::string& to) {
+  std::string source = ExistingSpelling(from);
+  std::string target;
+  bool exists = false;
+  if (!ResolvePathForCreate(to, &target, &exists)) return kErrorNotFound;
+  return rename(source.c_str(), target.c_str()) == 0 ? kOk : errno;
+}
+
+int CurrentDirectory(std::string* directory) {
+  char buffer[4096];
+  if (getcwd(buffer, sizeof buffer) == nullptr) return errno;
+  *directory = buffer;
+  if (directory->empty() || directory->back() != '/') directory->push_back('/');
+  return kOk;
+}
+
+}  // namespace morvex::platform

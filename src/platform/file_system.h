@@ -1,0 +1,35 @@
+// Whole-path operations: tests, directories, removing and renaming.
+//
+// Every name is found without regard to case when its exact spelling does
+// not exist (see path_case.h). Results are 0 or an errno value.
+#ifndef MORVEX_PLATFORM_FILE_SYSTEM_H_
+#define MORVEX_PLATFORM_FILE_SYSTEM_H_
+
+#include <string>
+
+namespace morvex::platform {
+
+// An entry of that name exists (a symbolic link counts when its target does).
+bool PathExists(const std::string& path);
+// The name is an existing directory.
+bool IsDirectory(const std::string& path);
+// The name is an existing regular file.
+bool IsRegularFile(const std::string& path);
+
+// Creates a directory (mode 0777 less the umask). kErrorExists when an entry
+// of that name exists in any case spelling.
+int MakeDirectory(const std::string& path);
+// Removes a file (not a directory).
+int RemoveFile(const std::string& path);
+// Removes an empty directory.
+int RemoveDirectory(const std::string& path);
+// Renames `from` to `to` in one step, replacing an existing file `to` (in
+// whatever case it is spelt on disk). Both must be on the same file system.
+int RenameFile(const std::string& from, const std::string& to);
+
+// The current working directory, with a trailing '/'.
+int CurrentDirectory(std::string* directory);
+
+}  // namespace morvex::platform
+
+#endif  // MORVEX_PLATFORM_FILE_SYSTEM_H_

@@ -1,0 +1,24 @@
+// Termination signals (SIGINT, SIGTERM, SIGHUP).
+//
+// Morvex must not stop in the middle of writing a message base, so the
+// handlers only record the signal; the program looks at
+// PendingTerminationSignal() at safe points and ends the run cleanly there.
+#ifndef MORVEX_PLATFORM_SIGNALS_H_
+#define MORVEX_PLATFORM_SIGNALS_H_
+
+namespace morvex::platform {
+
+// Installs the recording handlers. System calls interrupted by one of these
+// signals are restarted where the system allows it.
+void InstallTerminationHandlers();
+
+// The number of the first termination signal received since the handlers
+// were installed, 0 when none.
+int PendingTerminationSignal();
+
+// Forgets a received signal (for tests).
+void ClearPendingTerminationSignal();
+
+}  // namespace morvex::platform
+
+#endif  // MORVEX_PLATFORM_SIGNALS_H_
