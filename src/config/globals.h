@@ -31,6 +31,9 @@ struct Globals {
   std::string program_dir;                      // ProgramDir, with trailing '/', or empty
   std::string program_id = kProgramId;          // ProgramId
   std::vector<std::string> args;                // argv, argument 0 first
+  int country = 33;                             // country number from the locale
+  std::string date_pattern = "jj/mm/aa";        // log and template dates
+  std::string time_pattern = "hh:mm:ss";        // log and template times
 
   AreaList* area_list = nullptr;                       // AreaList
   FileAreaList* file_area_list = nullptr;              // FileAreaList
