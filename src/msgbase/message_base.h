@@ -1,0 +1,97 @@
+// The message base interface: every stage reads and writes messages through
+// it, whatever the format on disk (a Squish base or a *.MSG directory).
+//
+// Messages are addressed by their 1-based position in the base (1 to
+// Count()); positions close up when a message is deleted. Operations never
+// stop the program: they return -1, nullptr or false and leave the reason in
+// LastError().
+//
+// Life: constructed (Valid() tells whether the files or directory were found
+// or created; no lock is held) -> Acquire() (the first one calls Open(); a
+// Squish base then holds its lock until the matching Release()) -> the
+// operations -> Release() (the last one calls Close(); a Squish base writes
+// its header back) -> destroyed.
+//
+// Every derived class must call ReleaseAll() in its own destructor: the base
+// destructor cannot reach the derived Close().
+#ifndef MORVEX_MSGBASE_MESSAGE_BASE_H_
+#define MORVEX_MSGBASE_MESSAGE_BASE_H_
+
+#include <cstdint>
+#include <memory>
+
+#include "msgbase/message.h"
+
+namespace morvex {
+
+// LastError codes the bases define themselves; any other non-zero value is a
+// system error code (errno) of a file operation.
+enum BaseError : int {
+  kBaseOk = 0,
+  kBaseNotOpen = 1000,            // not valid or not acquired
+  kSquishIndexTooShort = 2000,    // index file shorter than 12 bytes per message
+  kSquishDataTooShort = 2001,     // data file shorter than its end-of-data offset
+  kSquishCountMismatch = 2002,    // highest message number differs from the count
+  kSquishBadFrameHeaderSize = 2003,
+  kSquishBadFrameSignature = 2004,
+  kSquishBadFrameType = 2005,
+  kSquishBadIndex = 2006,         // index out of range, or last-read id beyond the base
+  kMsgDirBadIndex = 3001,         // index out of range (*.MSG)
+  kMsgDirMissing = 3,             // BaseCreateError: the *.MSG directory does not exist
+};
+
+// Set to 0 at the start of every construction and to the failure code when a
+// construction fails (3 for a missing *.MSG directory, the system error code
+// for a Squish file that cannot be opened).
+extern int BaseCreateError;
+
+class MessageBase {
+ public:
+  MessageBase();
+  virtual ~MessageBase();
+  MessageBase(const MessageBase&) = delete;
+  MessageBase& operator=(const MessageBase&) = delete;
+
+  // Number of messages; -1 when not open.
+  virtual int32_t Count() = 0;
+  // A new message read from position `index`, address kludges applied;
+  // nullptr on any failure.
+  virtual std::unique_ptr<Message> ReadMessage(int32_t index) = 0;
+  // Appends `msg` as the new last message. Calls msg.PrepareKludges() first,
+  // so the caller's object gains the kludges it lacked. A Squish base with a
+  // message limit may delete its oldest messages first, shifting positions.
+  virtual bool WriteMessage(Message& msg) = 0;
+  // Stores (A & and_mask) | or_mask when that differs from the attributes A
+  // and returns A; -1 on a failure before A was read.
+  virtual int64_t ChangeAttributes(int32_t index, uint32_t and_mask, uint32_t or_mask) = 0;
+  // Removes the message; later messages move down one position.
+  virtual bool DeleteMessage(int32_t index) = 0;
+  // Position of the last message user `user_no` has read; 0 when nothing is
+  // recorded or it cannot be placed; -1 when not open.
+  virtual int32_t GetLastRead(int32_t user_no) = 0;
+  virtual bool SetLastRead(int32_t user_no, int32_t index) = 0;
+
+  // Counted opening: the first Acquire calls Open, the last Release Close.
+  bool Acquire();
+  void Release();
+  void ReleaseAll();
+
+  int LastError() const { return last_error_; }
+  bool Valid() const { return valid_; }
+  int32_t OpenCount() const { return open_count_; }
+
+ protected:
+  virtual bool Open() = 0;
+  virtual bool Close() = 0;
+
+  // True when acquired and valid; sets LastError to 0, or to kBaseNotOpen.
+  bool CheckOpen();
+
+  int last_error_ = 0;
+  bool valid_ = false;
+  int32_t open_count_ = 0;
+};
+
+}  // namespace morvex
+
+#endif  // MORVEX_MSGBASE_MESSAGE_BASE_H_
