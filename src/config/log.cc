@@ -170,6 +170,8 @@ void ApplyCountry(const platform::CountryInfo* info) {
   g.time_pattern = info->twelve_hour_clock ? "hh:mm:ss te" : "hh:mm:ss";
 }
 
+// Texts inside the program are code page 850 already; there is no process
+// code page to set on Linux, only the conversion for people (ForPeople).
 int StartUp(const std::vector<std::string>& args) {
   LogState& state = State();
   g.args = args;
