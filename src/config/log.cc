@@ -119,8 +119,8 @@ void CutLog(const std::string& name, int64_t limit) {
   if (file.Seek(0) && file.Write(tail.get(), n) && file.Seek(limit) && file.Truncate()) return;
   const int error = file.error();
   if (file.Seek(0) && file.Write(head.get(), n)) return;
-  WriteErr(ForPeople("Morvex: the log " + name + " may be damaged, cutting it failed: " +
-                     FormatFileError(error) + "\n"));
+  WriteErr(ForPeople("Morvex: the log " + name +
+                     " may be damaged, cutting it failed: " + FormatFileError(error) + "\n"));
 }
 
 // The two lines of a report, `h` being message 6 or 7 with the heading.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -111,8 +112,8 @@ int ReadMessage(SharedFile* file, int number, std::string* text) {
   if (size < 0) return file->error();
   unsigned char header[fmt::kReservedOffset];
   if (int error = ReadAt(file, 0, header, sizeof header); error != 0) return error;
-  if (std::string_view(reinterpret_cast<const char*>(header) + fmt::kSignatureOffset,
-                       fmt::kSignatureSize) != std::string_view(fmt::kSignature, fmt::kSignatureSize)) {
+  // The signature is compared with its NUL.
+  if (std::memcmp(header + fmt::kSignatureOffset, fmt::kSignature, fmt::kSignatureSize) != 0) {
     return kErrorNotMessageFile;
   }
   const int64_t count = Word(header + fmt::kCountOffset);

@@ -91,7 +91,7 @@ TEST_F(LogTest, LogNameAndProgramDirectoryFromTheArguments) {
   fs::create_directories(program / "v1.2");
   struct Case {
     std::vector<std::string> args;
-    std::string log;          // relative to the current directory when not absolute
+    std::string log;  // relative to the current directory when not absolute
     std::string program_dir;
   };
   const std::vector<Case> cases = {
@@ -103,10 +103,12 @@ TEST_F(LogTest, LogNameAndProgramDirectoryFromTheArguments) {
       {{Program(), "-LOG=D:\\TMP\\Run.Log", "/log=x.log"}, "x.log", program.path()},
       {{Program(), "-Log=" + (program / "v1.2/Run.log")}, program / "v1.2/Run.log", program.path()},
       // -CFG= moves the program directory to the configuration's.
-      {{Program(), "-CFG=/etc/morvex/morvex.Cfg", "/cfg=" + (program / "v1.2/a.cfg")}, LogPath(),
+      {{Program(), "-CFG=/etc/morvex/morvex.Cfg", "/cfg=" + (program / "v1.2/a.cfg")},
+       LogPath(),
        program / "v1.2/"},
       {{Program(), "/CFG=local.cfg", "-LOG=" + (program / "v1.2/tool.Log")},
-       program / "v1.2/tool.Log", ""},
+       program / "v1.2/tool.Log",
+       ""},
       // Argument 0 is the program, never a switch; a bare "-LOG" is no switch.
       {{"-LOG=x", "-LOG"}, "-LOG=x.Log", ""},
   };

@@ -78,8 +78,8 @@ TEST_F(MessageCatalogTest, ParametersFullOfPlaceholdersStayBounded) {
     while (part.size() < 24) part += "%" + std::to_string(d);
     parts.push_back(part);
   }
-  std::string params = Params({parts[0], parts[1], parts[2], parts[3], parts[4], parts[5],
-                               parts[6], parts[7], "z"});
+  std::string params =
+      Params({parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], parts[6], parts[7], "z"});
   EXPECT_EQ(MessageText(1, params), std::string(255, 'z'));
 }
 
@@ -174,8 +174,10 @@ TEST_F(MessageCatalogTest, LooksInTheProgramDirectoriesThenTheDataDirectoryThenP
   };
   // Each place is removed after it was found, so the next one is reached.
   const std::vector<Step> steps = {
-      {"program directory", program.path()}, {"argument 0", other.path()},
-      {"data directory", data.path()},       {"current directory", state.cwd.path()},
+      {"program directory", program.path()},
+      {"argument 0", other.path()},
+      {"data directory", data.path()},
+      {"current directory", state.cwd.path()},
       {"PATH", on_path.path()},
   };
   for (const Step& step : steps) {
