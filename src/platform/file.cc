@@ -68,6 +68,10 @@ int File::OpenForReading(const std::string& path) {
   return OpenPath(path, O_RDONLY, 0, /*creates=*/false, /*regular_only=*/true);
 }
 
+int File::OpenForUpdate(const std::string& path) {
+  return OpenPath(path, O_RDWR, 0, /*creates=*/false, /*regular_only=*/true);
+}
+
 int File::CreateTruncate(const std::string& path) {
   return OpenPath(path, O_WRONLY | O_TRUNC, 0666, /*creates=*/true, /*regular_only=*/false);
 }
@@ -76,14 +80,14 @@ int File::OpenAppend(const std::string& path) {
   return OpenPath(path, O_WRONLY | O_APPEND, 0666, /*creates=*/true, /*regular_only=*/false);
 }
 
-int File::CreateExclusive(const std::string& path) {
+int File::CreateExclusive(const std::string& path, int permissions) {
   Close();
   std::string resolved;
   bool exists = false;
   if (!ResolvePathForCreate(path, &resolved, &exists)) return kErrorNotFound;
   if (exists) return kErrorExists;
   // O_EXCL also refuses a symbolic link put there in the meantime.
-  int fd = OpenRetrying(resolved, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  int fd = OpenRetrying(resolved, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
   if (fd < 0) return errno;
   fd_ = fd;
   read_only_ = false;
