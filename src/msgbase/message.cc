@@ -226,8 +226,13 @@ void Message::ApplyAddressKludges() {
     std::string_view dest = CutAt(intl, ' ', &rest);
     std::string orig = TrimBlanks(rest);
     if (!dest.empty() && !orig.empty()) {
+      // INTL names nodes: the points read so far (header, REPLY) stay.
+      const uint16_t dest_point = dest_addr.point;
+      const uint16_t orig_point = orig_addr.point;
       ParseAddress(dest, &dest_addr);
       ParseAddress(orig, &orig_addr);
+      dest_addr.point = dest_point;
+      orig_addr.point = orig_point;
     }
   }
   if (std::string msgid = GetKludge("MSGID:"); !msgid.empty() && msgid.front() != '<') {
