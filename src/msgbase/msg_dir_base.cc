@@ -45,20 +45,11 @@ bool MessageNumberOf(std::string_view name, int32_t* number) {
 }
 
 // Reads a whole message file into *bytes; 0 or an error code.
-int ReadWholeFile(const std::string& path, std::string* bytes) {
-  platform::File file;
-  int error = file.OpenForReading(path);
+int ReadMessageFile(const std::string& path, std::string* bytes) {
+  uint64_t size_on_disk = 0;
+  const int error = platform::ReadWholeFile(path, msg_format::kMaxFileSize, bytes, &size_on_disk);
   if (error != platform::kOk) return error;
-  uint64_t size = 0;
-  error = file.Size(&size);
-  if (error != platform::kOk) return error;
-  if (size > msg_format::kMaxFileSize) return platform::kErrorFileTooBig;
-  bytes->resize(static_cast<size_t>(size));
-  size_t done = 0;
-  error = file.Read(bytes->data(), bytes->size(), &done);
-  if (error != platform::kOk) return error;
-  if (done < bytes->size()) return kFileErrorEndOfFile;
-  return platform::kOk;
+  return bytes->size() < size_on_disk ? kFileErrorEndOfFile : platform::kOk;
 }
 
 // Opens the LastRead file exclusively, waiting a little while another
@@ -138,7 +129,7 @@ int32_t MsgDirBase::Count() {
 std::unique_ptr<Message> MsgDirBase::ReadMessage(int32_t index) {
   if (!CheckOpen() || !CheckIndex(index)) return nullptr;
   std::string bytes;
-  int error = ReadWholeFile(MessagePath(NumberAt(index)), &bytes);
+  int error = ReadMessageFile(MessagePath(NumberAt(index)), &bytes);
   if (error != platform::kOk) {
     last_error_ = error;
     return nullptr;

@@ -133,6 +133,35 @@ int File::OpenPath(const std::string& path, int flags, int create_mode, bool cre
   return kOk;
 }
 
+int ReadWholeFile(const std::string& path, uint64_t max_size, std::string* bytes,
+                  uint64_t* size_on_disk) {
+  bytes->clear();
+  *size_on_disk = 0;
+  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+  int fd = OpenRetrying(path, flags, 0);
+  if (fd < 0 && errno == ENOENT) {
+    std::string resolved;
+    if (!ResolveExistingPath(path, &resolved) || resolved == path) return kErrorNotFound;
+    fd = OpenRetrying(resolved, flags, 0);
+  }
+  if (fd < 0) return errno;
+  // The descriptor never leaves this function, so O_NONBLOCK can stay: it
+  // changes nothing for the regular file read here.
+  File file;
+  file.fd_ = fd;
+  struct stat st;
+  if (fstat(fd, &st) != 0) return errno;
+  if (S_ISDIR(st.st_mode)) return kErrorIsDirectory;
+  if (!S_ISREG(st.st_mode)) return kErrorNotRegularFile;
+  *size_on_disk = static_cast<uint64_t>(st.st_size);
+  if (*size_on_disk > max_size) return kErrorFileTooBig;
+  bytes->resize(static_cast<size_t>(*size_on_disk));
+  size_t done = 0;
+  const int error = file.Read(bytes->data(), bytes->size(), &done);
+  bytes->resize(done);
+  return error;
+}
+
 int File::Close() {
   if (fd_ < 0) return kOk;
   // The descriptor is gone after close() even when it reports an error, so

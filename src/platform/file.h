@@ -110,9 +110,20 @@ class File {
   int OpenPath(const std::string& path, int flags, int create_mode, bool creates,
                bool regular_only);
 
+  friend int ReadWholeFile(const std::string& path, uint64_t max_size, std::string* bytes,
+                           uint64_t* size_on_disk);
+
   int fd_ = -1;
   bool read_only_ = false;
 };
+
+// Reads a whole existing regular file (found without regard to case) into
+// *bytes with as few system calls as possible: open, fstat, read, close.
+// *size_on_disk receives the size the file had when opened; *bytes is
+// shorter only when the file shrank meanwhile. A file larger than
+// `max_size` is not read: kErrorFileTooBig.
+int ReadWholeFile(const std::string& path, uint64_t max_size, std::string* bytes,
+                  uint64_t* size_on_disk);
 
 }  // namespace morvex::platform
 
