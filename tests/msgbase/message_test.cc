@@ -55,6 +55,7 @@ TEST(ParseTextTest, WrapsAndCutsLines) {
       {std::string(77, 'y') + "\r", {}, {std::string(77, 'y') + "\r"}},
       {"one\r\ntwo\r\n\r\n", {}, {"one\r", "two\r", "\r"}},
       {"\n\rmid\nline\r", {}, {"\r", "mid\nline\r"}},
+      {"\n\n\x01PATH: 1\rHi\r\n\n\nthere\r", {"PATH: 1"}, {"Hi\r", "there\r"}},
       {"tail without cr", {}, {"tail without cr"}},
       // Kludges are cut at 255 characters, control lines in the body into
       // pieces of 254 bytes; neither is wrapped. The rest of a cut kludge is

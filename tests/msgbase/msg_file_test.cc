@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "testutil/temp_dir.h"
 
 namespace morvex {
 namespace {
@@ -134,6 +137,27 @@ TEST(MsgFileTest, TenThousandKludgeLines) {
   EXPECT_EQ(msg->kludges.size(), 10000u);
   EXPECT_EQ(msg->kludges.back(), "X-Line: 9999");
   EXPECT_EQ(msg->lines, (Lines{"Body\r"}));
+}
+
+// Inputs that once broke the reader (kept by the fuzz target's runs): each
+// reads, writes back and reads again with the same header and kludges.
+TEST(MsgFileTest, FuzzRegressions) {
+  const std::filesystem::path dir =
+      std::filesystem::path(MORVEX_SOURCE_DIR) / "fuzz" / "regressions" / "fuzz_msg_file";
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    ++count;
+    const std::string bytes = testing::ReadFile(entry.path().string());
+    std::unique_ptr<Message> msg = DecodeMsgFile(bytes.data(), bytes.size());
+    if (msg == nullptr) continue;
+    const std::string image = EncodeMsgFile(*msg);
+    std::unique_ptr<Message> again = DecodeMsgFile(image.data(), image.size());
+    ASSERT_NE(again, nullptr) << entry.path();
+    EXPECT_EQ(again->kludges, msg->kludges) << entry.path();
+    EXPECT_EQ(again->lines, msg->lines) << entry.path();
+    EXPECT_EQ(again->from, msg->from.substr(0, 35)) << entry.path();
+  }
+  EXPECT_GT(count, 0);
 }
 
 }  // namespace
