@@ -71,6 +71,10 @@ class File {
 
   int Close();
 
+  // The device and inode numbers of the open file: equal pairs are the same
+  // file, whatever names led to it (links, case spellings, "./").
+  int Identity(uint64_t* device, uint64_t* inode) const;
+
   // --- Data. Reads and writes retry after signals and short transfers. ---
 
   // Reads up to n bytes at the current position; fewer only at end of file.
