@@ -1,0 +1,26 @@
+// The main sequence of one run, in its fixed order.
+#ifndef MORVEX_DRIVER_MAIN_SEQUENCE_H_
+#define MORVEX_DRIVER_MAIN_SEQUENCE_H_
+
+#include <string>
+
+#include "config/settings.h"
+
+namespace morvex {
+
+// With INITPTR only the pointer initialisation runs. Otherwise: RUNATSTARTUP
+// (when set); SOUP import (SOUPIMPORTPATH set and not NOSOUPIN); message
+// filters (not NOMSGFLT); file filters (not NOFILEFLT); SOUP export
+// (SOUPEXPORTPATH set and not NOSOUPOUT); RUNATEND (when set). Before and
+// after every step a termination signal that has arrived ends the run
+// (CheckForTermination).
+void RunMainSequence(const Settings& settings);
+
+// Runs a configured command through the command interpreter (COMSPEC, else
+// /bin/sh, as `interpreter -c COMMAND`) and waits for it. Neither a failed
+// start nor the command's exit code is examined or reported.
+void RunConfiguredCommand(const std::string& command);
+
+}  // namespace morvex
+
+#endif  // MORVEX_DRIVER_MAIN_SEQUENCE_H_
