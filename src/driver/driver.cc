@@ -12,7 +12,6 @@
 #include "config/run_end.h"
 #include "driver/banner.h"
 #include "driver/command_line.h"
-#include "driver/config_hooks.h"
 #include "driver/main_sequence.h"
 #include "driver/run_lists.h"
 #include "driver/written_areas.h"
@@ -41,12 +40,12 @@ void LoadWrittenAreasAtStart(Run* run) {
   run->written_at_start = run->lists->written_areas().Count();
 }
 
-void Start(const std::vector<std::string>& args, Run* run) {
+void Start(const std::vector<std::string>& args, const ConfigHooks& hooks, Run* run) {
   ShowBanner();
   platform::RaiseOpenFileLimit(kOpenFileMinimum);
   ProcessCommandLine(args, &g.settings);
   run->lists.emplace();
-  ReadConfig(ConfigFileName(args), ProgramConfigHooks());
+  ReadConfig(ConfigFileName(args), hooks);
   if (g.settings.debug) {
     LogLine(MessageText(150, std::to_string(platform::AvailableMemoryBytes())));
   }
@@ -90,11 +89,12 @@ void EndEarly(Run* run) noexcept {
 
 }  // namespace
 
-int RunDriver(const std::vector<std::string>& args) {
+int RunDriver(const std::vector<std::string>& args, const ConfigHooks& hooks,
+              const Stages& stages) {
   Run run;
   try {
-    Start(args, &run);
-    RunMainSequence(g.settings);
+    Start(args, hooks, &run);
+    RunMainSequence(g.settings, stages);
     Shutdown(&run);
     return kExitNormal;
   } catch (const RunEnd& end) {

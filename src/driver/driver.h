@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "config/config_hooks.h"
+#include "driver/main_sequence.h"
+
 namespace morvex {
 
 // The process may hold at least this many files open at once.
@@ -23,7 +26,10 @@ inline constexpr int kOpenFileMinimum = 30;
 // written during this run are still saved to the AREASWRITTENTO file, and the
 // lists are destroyed, which releases every message base still acquired. The
 // caller writes the end-of-run log line afterwards.
-int RunDriver(const std::vector<std::string>& args);
+//
+// The program passes ProgramConfigHooks() and ProgramStages().
+int RunDriver(const std::vector<std::string>& args, const ConfigHooks& hooks,
+              const Stages& stages);
 
 }  // namespace morvex
 

@@ -5,7 +5,9 @@
 
 #include "config/log.h"
 #include "config/run_end.h"
+#include "driver/config_hooks.h"
 #include "driver/driver.h"
+#include "driver/stages.h"
 #include "platform/process_settings.h"
 #include "platform/signals.h"
 #include "support/exit_status.h"
@@ -21,7 +23,7 @@ int main(int argc, char** argv) {
     // When the log cannot be opened, message 8 has been shown and nothing
     // else runs.
     if (StartUp(args) != 0) return kExitFatal;
-    exit_code = RunDriver(args);
+    exit_code = RunDriver(args, ProgramConfigHooks(), ProgramStages());
   } catch (const RunEnd& end) {
     exit_code = end.exit_code;
   } catch (const std::exception& fault) {

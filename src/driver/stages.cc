@@ -15,4 +15,15 @@ void StageFileFilters() {}
 
 void StageSoupExport() {}
 
+Stages ProgramStages() {
+  Stages stages;
+  stages.initialise_pointers = StageInitialisePointers;
+  stages.soup_import = StageSoupImport;
+  stages.message_filters = StageMessageFilters;
+  stages.file_filters = StageFileFilters;
+  stages.soup_export = StageSoupExport;
+  stages.run_command = RunConfiguredCommand;
+  return stages;
+}
+
 }  // namespace morvex

@@ -6,6 +6,8 @@
 #ifndef MORVEX_DRIVER_STAGES_H_
 #define MORVEX_DRIVER_STAGES_H_
 
+#include "driver/main_sequence.h"
+
 namespace morvex {
 
 // INITPTR: marks every message and file present as already seen (areas/).
@@ -19,6 +21,9 @@ void StageMessageFilters();
 void StageFileFilters();
 // SOUP export of the gateway's local messages (soup/), when SOUPEXPORTPATH is set.
 void StageSoupExport();
+
+// The stages above and RunConfiguredCommand, as the main sequence runs them.
+Stages ProgramStages();
 
 }  // namespace morvex
 
