@@ -1,10 +1,16 @@
 // The log, the three report procedures and the console conventions.
 //
-// Console: reports (ReportError, FatalError) go to standard error; the banner,
-// progress and the closing line to standard output. Progress is one line
-// rewritten in place (carriage return, text, erase to end of line), drawn only
-// when standard output is a terminal. Text is code page 850 and is converted to
-// UTF-8 on a UTF-8 locale, on the console and in the log.
+// Console: reports (ReportError, FatalError, the message-8 line when the log
+// cannot be opened) go to standard error; the banner, progress and the closing
+// line to standard output. Progress is one line rewritten in place (carriage
+// return, text, erase to end of line), drawn only when standard output is a
+// terminal. Text is code page 850 and is converted to UTF-8 on a UTF-8 locale,
+// on the console and in the log.
+//
+// The log is a text file with LF line ends, opened for appending for the whole
+// run. While it is open the run holds a shared lock on it, so that another run
+// ending meanwhile does not cut it under this one's feet (a run cuts the log
+// only when it can open it exclusively).
 #ifndef MORVEX_CONFIG_LOG_H_
 #define MORVEX_CONFIG_LOG_H_
 
@@ -12,24 +18,41 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/locale.h"
+
 namespace morvex {
 
-// Start-up work before the driver runs: country, language and date/time
-// patterns from the locale; the log opened (name from argument 0 or the last
-// -LOG= switch) and its "-" and message 9 lines written. Returns 0, or 1 when
-// the log cannot be opened or created (message 8 was then written to standard
-// error and the run must end with exit code 1).
+// Start-up work before the driver runs, in this order:
+//  - g.args is set;
+//  - g.program_dir becomes the directory part of argument 0 (with its '/';
+//    empty when it has none), or, when -CFG=name (also /CFG=, any case) is
+//    given, the directory part of the last such name. The driver takes
+//    g.program_dir as it is and does not derive it again;
+//  - country, language and date/time patterns from the locale (ApplyCountry);
+//  - the log opened: argument 0 with its extension replaced by "Log" (".Log"
+//    appended when it has none), or the name of the last -LOG= switch, taken
+//    as written (relative to the current directory); created when missing;
+//  - the log lines "-" and message 9 (arguments 0 to 3 joined by blanks).
+// Returns 0, or 1 when the log cannot be opened or created: message 8 (the
+// system error, the name) was then written to standard error and the run must
+// end with exit code 1. EndOfRun may still be called; it does nothing then.
 int StartUp(const std::vector<std::string>& args);
 
-// End-of-run handling: message 10, the log closed, then cut to LOGSIZELIMIT
-// when it can be opened exclusively. Runs once; later calls do nothing.
+// End-of-run handling: message 10 with argument 0 in the log, the log closed,
+// then, when LOGSIZELIMIT is not 0, the log cut to its last LOGSIZELIMIT bytes
+// if it is longer and can be opened exclusively (no other run has it open).
+// The cut happens in place and never leaves a garbled log behind silently: a
+// failed read leaves the log as it was, a failed write or truncation puts the
+// original beginning back. Runs once; later calls do nothing.
 void EndOfRun();
 
-// One dated line in the log; the console is untouched.
+// One dated line in the log: date, " - ", time, a blank, the text, LF. The
+// console is untouched. Nothing happens while no log is open; a failed write
+// is not reported.
 void LogLine(std::string_view text);
 
-// A non-fatal report: message 6 with `heading`, then `detail`, on the console
-// (standard error) and in the log. The run goes on.
+// A non-fatal report: the progress line cleared, message 6 with `heading`,
+// then `detail`, in the log and on standard error. The run goes on.
 void ReportError(std::string_view heading, std::string_view detail);
 
 // A fatal report: message 7 with `heading`, then `detail`, like ReportError;
@@ -46,6 +69,30 @@ void ClearToEol();
 
 // A whole line on standard output (banner, closing line, console messages).
 void ConsoleLine(std::string_view text);
+
+// The name of this run's log (empty before StartUp).
+const std::string& LogFileName();
+
+// Sets g.country, g.settings.language, g.date_pattern and g.time_pattern from
+// the country information of the system; null (the query failed) keeps the
+// defaults 33, French, "jj/mm/aa", "hh:mm:ss". Countries 1 and 44 choose
+// English, 37, 43 and 49 German, every other French. Part of StartUp.
+void ApplyCountry(const platform::CountryInfo* info);
+
+// --- For tests. ---
+
+// What the console received while captured.
+struct ConsoleCapture {
+  std::string out;        // standard output
+  std::string err;        // standard error
+  bool terminal = false;  // standard output counts as a terminal
+};
+// Sends console output into *capture instead of the real console; nullptr
+// gives the real console back.
+void CaptureConsoleForTest(ConsoleCapture* capture);
+// Closes the log without a last line and forgets the run, so that StartUp
+// and EndOfRun can run again; the UTF-8 choice is taken from the locale anew.
+void ResetLogForTest();
 
 }  // namespace morvex
 

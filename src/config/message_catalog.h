@@ -23,11 +23,32 @@ std::string Params(std::initializer_list<std::string_view> parts);
 // parameters separated by form feeds. Never fails: a missing or damaged
 // message file, or a number out of range, gives "Error #<code> retrieving
 // message #<number>"; a number without text "Undefined message : #<number>".
+//
+// Parameters are cut like NextToken cuts at a form feed: each is trimmed of
+// blanks and control characters, and after the first at most 240 characters
+// of parameter text remain. %1..%9 are replaced in turn; the search for %d
+// goes on after the text just inserted, so a parameter holding %d itself is
+// inserted once, but a parameter holding a higher placeholder (%2 inside
+// parameter 1) has it filled in when that placeholder's turn comes.
+//
+// The file of the current language (g.settings.language) is opened read-only
+// and shared at the first lookup and kept open; it is opened again only when
+// the language changes its name. It is looked for in g.program_dir, then in
+// the directory of argument 0 when that differs, then in the installed data
+// directory, then in the current directory and along PATH. The error code of
+// a failed lookup is the system's code of the failed open (2: not found), 319
+// for a file without the signature or with a damaged layout (truncated, an
+// entry outside the file or out of order), 87 for a number outside the file's
+// range. FileError() is left as it was.
 std::string MessageText(int number, std::string_view params = {});
 
-// Closes the open message file, so the next lookup opens it again (for tests
-// and after the language changed).
+// Closes the open message file, so the next lookup opens it again.
 void CloseMessageFile();
+
+// The installed data directory searched after the program's directories (the
+// build's MORVEX_DATA_DIR); tests point it elsewhere. Empty: not searched.
+// Returns the directory set before.
+std::string SetDataDirectoryForTest(std::string_view directory);
 
 }  // namespace morvex
 

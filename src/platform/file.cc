@@ -146,6 +146,18 @@ int File::Close() {
   return result;
 }
 
+int File::ShareLock(int timeout_ms) {
+  int64_t deadline = MonotonicMilliseconds() + std::max(timeout_ms, 0);
+  for (;;) {
+    if (flock(fd_, LOCK_SH | LOCK_NB) == 0) return kOk;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return errno;
+    int64_t left = deadline - MonotonicMilliseconds();
+    if (left <= 0) return kErrorSharingViolation;
+    SleepMilliseconds(static_cast<int>(std::min<int64_t>(left, kLockRetryMs)));
+  }
+}
+
 int File::Read(void* buffer, size_t n, size_t* done) {
   char* p = static_cast<char*>(buffer);
   size_t total = 0;

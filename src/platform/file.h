@@ -75,6 +75,13 @@ class File {
   // file, whatever names led to it (links, case spellings, "./").
   int Identity(uint64_t* device, uint64_t* inode) const;
 
+  // Takes a shared flock on the open file, retrying every few milliseconds
+  // until `timeout_ms` has passed (0: one try); kErrorSharingViolation when a
+  // kExclusive holder keeps it out that long. For a file opened without a
+  // sharing mode (OpenAppend) that must still keep kExclusive openers out
+  // while it is open: the log, which a run cuts only when nobody appends.
+  int ShareLock(int timeout_ms);
+
   // --- Data. Reads and writes retry after signals and short transfers. ---
 
   // Reads up to n bytes at the current position; fewer only at end of file.

@@ -11,6 +11,8 @@
 #include "config/program_dir.h"
 #include "support/exit_status.h"
 #include "support/text.h"
+#include "config/run_state_guard.h"
+#include "testutil/run_morvex.h"
 #include "testutil/temp_dir.h"
 
 namespace morvex {
@@ -25,28 +27,24 @@ struct Outcome {
   std::string err;       // what went to standard error
 };
 
+// Reads configurations in the program directory dir_, where the language
+// files are, with the console captured (LC_ALL=C: texts stay code page 850).
 class ConfigReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g.settings = Settings();
+    testing::InstallLanguageFilesInto(dir_.path());
     g.program_dir = dir_.path();
-    g.config_location = "Nowhere yet";
-  }
-  void TearDown() override {
-    g.settings = Settings();
-    g.program_dir.clear();
-    g.config_location = "Nowhere yet";
   }
 
   Outcome Read(const std::string& name) {
     Outcome outcome;
-    ::testing::internal::CaptureStderr();
+    guard_.console.err.clear();
     try {
       ReadConfig(name, hooks_);
     } catch (const RunEnd& end) {
       outcome.exit_code = end.exit_code;
     }
-    outcome.err = ::testing::internal::GetCapturedStderr();
+    outcome.err = guard_.console.err;
     outcome.location = g.config_location;
     return outcome;
   }
@@ -62,6 +60,7 @@ class ConfigReaderTest : public ::testing::Test {
     return MessageText(12, dir_ / name) + IntToStr(line);
   }
 
+  testing::RunStateGuard guard_;
   TempDir dir_;
   ConfigHooks hooks_;
 };

@@ -14,6 +14,8 @@
 #include "driver/stages.h"
 #include "support/collection.h"
 #include "support/exit_status.h"
+#include "config/run_state_guard.h"
+#include "testutil/run_morvex.h"
 #include "testutil/temp_dir.h"
 
 namespace morvex {
@@ -27,20 +29,15 @@ struct Outcome {
   std::string err;
 };
 
+// The program "installed" in dir_, with the console captured (LC_ALL=C:
+// texts stay code page 850).
 class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Reset();
+    testing::InstallLanguageFilesInto(dir_.path());
     g.program_dir = dir_.path();
     dir_.Write("areas.lst", "b\n");
     dir_.Write("morvex.Cfg", "AREASWRITTENTO areas.lst\n");
-  }
-  void TearDown() override { Reset(); }
-
-  static void Reset() {
-    g.settings = Settings();
-    g.program_dir.clear();
-    g.config_location = "Nowhere yet";
   }
 
   // Runs the driver with `message_filters` as the message filter stage.
@@ -51,16 +48,17 @@ class DriverTest : public ::testing::Test {
       message_filters();
     };
     Outcome outcome;
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
+    guard_.console = {};
+    g.settings = Settings();
     outcome.exit_code = RunDriver({dir_ / "morvex"}, ConfigHooks(), stages);
-    outcome.err = ::testing::internal::GetCapturedStderr();
-    outcome.out = ::testing::internal::GetCapturedStdout();
+    outcome.err = guard_.console.err;
+    outcome.out = guard_.console.out;
     return outcome;
   }
 
   static void WriteArea(const char* name) { g.written_area_list->Insert(name); }
 
+  testing::RunStateGuard guard_;
   TempDir dir_;
   bool lists_seen_ = false;
 };

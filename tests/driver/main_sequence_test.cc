@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "config/message_catalog.h"
+#include "config/run_state_guard.h"
 #include "platform/signals.h"
 #include "support/exit_status.h"
 
@@ -84,16 +86,17 @@ TEST(MainSequenceTest, ASignalEndsTheRunAfterTheStageItArrivedIn) {
   Settings settings;
   settings.run_at_end = "end";
   int exit_code = 0;
-  ::testing::internal::CaptureStderr();
+  testing::RunStateGuard guard;
   try {
     RunMainSequence(settings, stages);
   } catch (const RunEnd& end) {
     exit_code = end.exit_code;
   }
-  ::testing::internal::GetCapturedStderr();
   platform::ClearPendingTerminationSignal();
   EXPECT_EQ(exit_code, 128 + SIGTERM);
   EXPECT_EQ(calls, std::vector<std::string>{"msgflt"});
+  EXPECT_NE(guard.console.err.find(MessageText(206, platform::SignalDescription(SIGTERM))), std::string::npos)
+      << guard.console.err;
 }
 
 }  // namespace

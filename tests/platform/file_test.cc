@@ -164,6 +164,26 @@ TEST(FileTest, CreateTruncateAndAppend) {
   EXPECT_EQ(file.CreateTruncate("/dev/null"), kOk);
 }
 
+TEST(FileTest, ShareLockOnAnAppendingFileKeepsExclusiveOpenersOut) {
+  TempDir dir;
+  std::string path = dir.Write("run.log", "line\n");
+  File appender;
+  ASSERT_EQ(appender.OpenAppend(path), kOk);
+  ASSERT_EQ(appender.ShareLock(0), kOk);
+  File cutter;
+  EXPECT_EQ(cutter.Open(path, ShareMode::kExclusive), kErrorSharingViolation);
+  File reader;
+  EXPECT_EQ(reader.Open(path, ShareMode::kRead), kOk);
+  appender.Close();
+  reader.Close();
+  ASSERT_EQ(cutter.Open(path, ShareMode::kExclusive), kOk);
+  // While the exclusive holder lasts, the share lock waits, then gives up.
+  ASSERT_EQ(appender.OpenAppend(path), kOk);
+  EXPECT_EQ(appender.ShareLock(50), kErrorSharingViolation);
+  cutter.Close();
+  EXPECT_EQ(appender.ShareLock(0), kOk);
+}
+
 TEST(FileTest, CreateExclusiveRefusesEveryExistingEntry) {
   TempDir dir;
   dir.Write("taken.tmp", "keep");
