@@ -157,7 +157,7 @@ class ConfigReader {
     std::string argument;  // trimmed, at most 240 characters
   };
 
-  void ReadLines(ConfigFile& file, const std::string& prefix);
+  void ReadLines(ConfigFile& file);
   void Handle(Line& line);
   void HandleTemplate(const KeywordEntry& entry, Line& line);
   void RefuseRereading(const ConfigFile& file);
@@ -185,9 +185,8 @@ void ConfigReader::Read(const std::string& name) {
     FatalError(MessageText(17), MessageText(3, Params({FormatFileError(error), file_name})));
   }
   RefuseRereading(file);
-  std::string prefix = MessageText(12, file_name);
   ShowProgress(MessageText(174, file_name));
-  ReadLines(file, prefix);
+  ReadLines(file);
   reading_.pop_back();
   g.config_location = saved_location;
   ClearProgress();
@@ -205,10 +204,18 @@ void ConfigReader::RefuseRereading(const ConfigFile& file) {
   reading_.push_back(identity);
 }
 
-void ConfigReader::ReadLines(ConfigFile& file, const std::string& prefix) {
+void ConfigReader::ReadLines(ConfigFile& file) {
+  // The location prefix, message 12 with the file name; taken again when a
+  // language keyword has changed the language, so that reports do not mix two.
+  int prefix_language = g.settings.language;
+  std::string prefix = MessageText(12, file.name());
   int line_number = 0;
   std::string text;
   while (file.ReadLine(&text)) {
+    if (g.settings.language != prefix_language) {
+      prefix_language = g.settings.language;
+      prefix = MessageText(12, file.name());
+    }
     ++line_number;
     g.config_location = prefix + IntToStr(line_number);
     if (!IsKeywordLine(text)) continue;

@@ -170,6 +170,16 @@ TEST_F(ConfigReaderTest, UnknownKeywordIsFatalAndNamesTheLine) {
   EXPECT_NE(outcome.err.find(MessageText(28, "AREAX")), std::string::npos);
 }
 
+TEST_F(ConfigReaderTest, LocationFollowsALanguageKeyword) {
+  g.settings.language = kFrench;
+  std::string french = At("test.cfg", 2);
+  Outcome outcome = ReadText("ENGLISH\nAREAX\n");
+  EXPECT_EQ(outcome.exit_code, kExitFatal);
+  ASSERT_EQ(g.settings.language, kEnglish);
+  EXPECT_EQ(outcome.location, At("test.cfg", 2));
+  EXPECT_NE(outcome.location, french);
+}
+
 TEST_F(ConfigReaderTest, LongLinesAreCutAndTheirRestSkipped) {
   // The keyword line is cut at 255 characters, so its argument keeps 240;
   // the rest of it (which would be an unknown keyword on a line of its own)
