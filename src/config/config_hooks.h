@@ -32,16 +32,14 @@ using LineHook = std::function<void(const std::string& argument)>;
 // line's argument taken with NextQuotedToken. On success it appends the new
 // filter to its list; on failure it reports what it found and discards it.
 using BlockHook = std::function<void(ConfigFile& file, int& line_number,
-                                     const std::string& file_name,
-                                     const std::string& block_name)>;
+                                     const std::string& file_name, const std::string& block_name)>;
 
 // ReadTemplate: reads the lines after the keyword line up to and including
 // the line ENDTXT from `file`, adds one to `line_number` for each, and returns
 // them. `location_prefix` is message 12 with the file name: followed by the
 // line number it names a line. A missing ENDTXT is its own fatal report.
-using TemplateHook = std::function<TemplateLines(ConfigFile& file,
-                                                 const std::string& location_prefix,
-                                                 int& line_number)>;
+using TemplateHook = std::function<TemplateLines(
+    ConfigFile& file, const std::string& location_prefix, int& line_number)>;
 
 struct ConfigHooks {
   // AREA and AREADEF: the whole line rebuilt as the keyword in upper case, one

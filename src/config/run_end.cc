@@ -14,8 +14,7 @@ namespace morvex {
 void CheckForTermination() {
   int signal_number = platform::PendingTerminationSignal();
   if (signal_number == 0) return;
-  ReportError(g.config_location,
-              MessageText(206, platform::SignalDescription(signal_number)));
+  ReportError(g.config_location, MessageText(206, platform::SignalDescription(signal_number)));
   EndRun(ExitCodeForSignal(signal_number));
 }
 

@@ -29,9 +29,9 @@ SwitchKind ApplySwitch(std::string_view upper_argument, Settings* settings) {
     bool Settings::*flag;
   };
   static constexpr FlagSwitch kFlagSwitches[] = {
-      {"RESCAN", &Settings::rescan},        {"DEBUG", &Settings::debug},
-      {"INITPTR", &Settings::init_ptr},     {"NOFILEFLT", &Settings::no_file_flt},
-      {"NOMSGFLT", &Settings::no_msg_flt},  {"NOSOUPIN", &Settings::no_soup_in},
+      {"RESCAN", &Settings::rescan},         {"DEBUG", &Settings::debug},
+      {"INITPTR", &Settings::init_ptr},      {"NOFILEFLT", &Settings::no_file_flt},
+      {"NOMSGFLT", &Settings::no_msg_flt},   {"NOSOUPIN", &Settings::no_soup_in},
       {"NOSOUPOUT", &Settings::no_soup_out},
   };
   for (const FlagSwitch& flag_switch : kFlagSwitches) {

@@ -19,11 +19,11 @@
 namespace morvex {
 
 enum class SwitchKind {
-  kAccepted,     // a setting switch, LOG= or CFG=
-  kIdle,         // IDLE: the caller lowers the priority at once
-  kHelp,         // ?, H, HELP
-  kNotASwitch,   // does not begin with '-' or '/'
-  kUnknown,      // begins with '-' or '/' but names no switch
+  kAccepted,    // a setting switch, LOG= or CFG=
+  kIdle,        // IDLE: the caller lowers the priority at once
+  kHelp,        // ?, H, HELP
+  kNotASwitch,  // does not begin with '-' or '/'
+  kUnknown,     // begins with '-' or '/' but names no switch
 };
 
 // Examines one argument, already upper-cased, and turns on the setting it

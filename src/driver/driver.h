@@ -28,8 +28,7 @@ inline constexpr int kOpenFileMinimum = 30;
 // caller writes the end-of-run log line afterwards.
 //
 // The program passes ProgramConfigHooks() and ProgramStages().
-int RunDriver(const std::vector<std::string>& args, const ConfigHooks& hooks,
-              const Stages& stages);
+int RunDriver(const std::vector<std::string>& args, const ConfigHooks& hooks, const Stages& stages);
 
 }  // namespace morvex
 

@@ -5,8 +5,8 @@
 #include "platform/file_system.h"
 #include "platform/process.h"
 #include "platform/system_error.h"
-#include "support/temp_file.h"
 #include "support/shared_file.h"
+#include "support/temp_file.h"
 #include "support/text.h"
 
 namespace morvex {

@@ -40,8 +40,12 @@ TEST(ConfigFileTest, LineEndsAndTheLastLine) {
       {"A\r\rB", {"A", "", "B"}},
       {"A\n\r\nB\n\n", {"A", "", "B", ""}},
       {"A\n\x1a", {"A"}},
-      {"A\nB\x1a" "C\nDEBUG\n", {"A", "B"}},  // Ctrl-Z ends the file mid-line
-      {"\x1a" "AREAX\n", {}},
+      {"A\nB\x1a"
+       "C\nDEBUG\n",
+       {"A", "B"}},  // Ctrl-Z ends the file mid-line
+      {"\x1a"
+       "AREAX\n",
+       {}},
       {std::string("A\0B\n", 4), {std::string("A\0B", 3)}},  // NUL kept for the caller
   };
   for (const Case& c : cases) {

@@ -9,9 +9,9 @@
 #include "config/globals.h"
 #include "config/message_catalog.h"
 #include "config/program_dir.h"
+#include "config/run_state_guard.h"
 #include "support/exit_status.h"
 #include "support/text.h"
-#include "config/run_state_guard.h"
 #include "testutil/run_morvex.h"
 #include "testutil/temp_dir.h"
 
@@ -132,7 +132,9 @@ TEST_F(ConfigReaderTest, TextSettings) {
   Outcome outcome = ReadText(
       "SOUPIMPORTPATH /var/spool/soup\n"
       "SOUPEXPORTPATH /var/spool/out/\n"
-      "SOUPEMAIL " + std::string(100, 'e') + "\n"
+      "SOUPEMAIL " +
+      std::string(100, 'e') +
+      "\n"
       "SOUPORGANIZATION  The  Org  \n"
       "SOUPNEWSRCFILE news rc\n"
       "INTERNETADDRESS gate@example.org\n"
@@ -193,7 +195,9 @@ TEST_F(ConfigReaderTest, LongLinesAreCutAndTheirRestSkipped) {
 }
 
 TEST_F(ConfigReaderTest, CtrlZEndsTheFile) {
-  Outcome outcome = ReadText("DEBUG\nRESCAN\x1a" "AREAX\nFOO\n");
+  Outcome outcome = ReadText(
+      "DEBUG\nRESCAN\x1a"
+      "AREAX\nFOO\n");
   EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
   EXPECT_TRUE(g.settings.rescan);
 }
@@ -279,10 +283,10 @@ TEST_F(ConfigReaderTest, IncludeNestingIsLimited) {
 }
 
 TEST_F(ConfigReaderTest, KeywordsWithoutTheirOwnerAreFatal) {
-  const char* const keywords[] = {"AREA",      "AREADEF",     "FILEAREA",   "LORAPATH",
-                                  "AREASBBS",  "SQUISHCFG",   "MAINADDRESS", "AFXSCAN",
-                                  "AFXUNSCAN", "BEGINFILTER", "BEGINFILEFILTER",
-                                  "AFXFOUNDHDR", "AFXFOUNDFTR", "AFXMORETOCOME", "FORWARDHDR"};
+  const char* const keywords[] = {"AREA",        "AREADEF",       "FILEAREA",        "LORAPATH",
+                                  "AREASBBS",    "SQUISHCFG",     "MAINADDRESS",     "AFXSCAN",
+                                  "AFXUNSCAN",   "BEGINFILTER",   "BEGINFILEFILTER", "AFXFOUNDHDR",
+                                  "AFXFOUNDFTR", "AFXMORETOCOME", "FORWARDHDR"};
   for (const char* keyword : keywords) {
     Outcome outcome = ReadText("DEBUG\n" + std::string(keyword) + " something\n");
     EXPECT_EQ(outcome.exit_code, kExitFatal) << keyword;
@@ -371,19 +375,19 @@ TEST_F(ConfigReaderTest, BlocksAndTemplatesReadFromTheSameFileAndCountTheirLines
     return ReadLinesToEndTxt(file, line_number);
   };
   Outcome outcome = ReadText(
-      "BEGINFILTER \"Kill spam\" extra\n"   // 1
-      "AREAX is not a keyword here\n"        // 2
-      "ENDFILTER\n"                          // 3
-      "BeginFileFilter News\n"               // 4
-      "endfilter\n"                          // 5
-      "AFXFOUNDHDR\n"                        // 6
-      "Found for @OrgFromLast:\n"            // 7
-      "  endtxt  \n"                         // 8
-      "FORWARDHDR\n"                         // 9
-      "ENDTXT\n"                             // 10
-      "AFXMORETOCOME\nMore\nENDTXT\n"        // 11-13
-      "AFXFOUNDFTR\nBye\nENDTXT\n"           // 14-16
-      "AREAX\n");                            // 17
+      "BEGINFILTER \"Kill spam\" extra\n"  // 1
+      "AREAX is not a keyword here\n"      // 2
+      "ENDFILTER\n"                        // 3
+      "BeginFileFilter News\n"             // 4
+      "endfilter\n"                        // 5
+      "AFXFOUNDHDR\n"                      // 6
+      "Found for @OrgFromLast:\n"          // 7
+      "  endtxt  \n"                       // 8
+      "FORWARDHDR\n"                       // 9
+      "ENDTXT\n"                           // 10
+      "AFXMORETOCOME\nMore\nENDTXT\n"      // 11-13
+      "AFXFOUNDFTR\nBye\nENDTXT\n"         // 14-16
+      "AREAX\n");                          // 17
   EXPECT_EQ(outcome.exit_code, kExitFatal) << outcome.err;
   EXPECT_EQ(outcome.location, At("test.cfg", 17));
   std::vector<std::string> expected_message = {"Kill spam@" + (dir_ / "test.cfg"),

@@ -11,8 +11,8 @@ namespace morvex {
 namespace {
 
 bool Settings::*const kSwitchFlags[] = {
-    &Settings::debug,       &Settings::rescan,     &Settings::init_ptr,    &Settings::no_file_flt,
-    &Settings::no_msg_flt,  &Settings::no_soup_in, &Settings::no_soup_out,
+    &Settings::debug,      &Settings::rescan,     &Settings::init_ptr,    &Settings::no_file_flt,
+    &Settings::no_msg_flt, &Settings::no_soup_in, &Settings::no_soup_out,
 };
 
 TEST(CommandLineTest, SwitchesAreExactNamesAfterADashOrSlash) {

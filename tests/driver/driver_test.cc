@@ -11,10 +11,10 @@
 #include "config/globals.h"
 #include "config/log.h"
 #include "config/message_catalog.h"
+#include "config/run_state_guard.h"
 #include "driver/stages.h"
 #include "support/collection.h"
 #include "support/exit_status.h"
-#include "config/run_state_guard.h"
 #include "testutil/run_morvex.h"
 #include "testutil/temp_dir.h"
 

@@ -172,8 +172,8 @@ TEST_F(DriverE2eTest, MissingOrUnusableConfiguration) {
   RunResult missing = Run();
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_TRUE(Contains(missing.err, French()(7, {French().Raw(17)}))) << missing.err;
-  EXPECT_TRUE(Contains(missing.err, French()(3, {"2 (No such file or directory)",
-                                                 dir_ / "morvex.Cfg"})))
+  EXPECT_TRUE(
+      Contains(missing.err, French()(3, {"2 (No such file or directory)", dir_ / "morvex.Cfg"})))
       << missing.err;
 
   dir_.Write("morvex.Cfg/inside", "");
@@ -220,7 +220,10 @@ TEST_F(DriverE2eTest, BadConfigurationLines) {
       {"keyword without its owner yet", "AREADEF x\n", 1, English()(205, {"AREADEF"})},
       {"line of 300 characters", "RUNATEND : " + std::string(289, 'x') + "\nDEBUG\n", 0, ""},
       {"NUL byte", std::string("DEBUG\nRUNATEND touch a\0b\n", 25), 1, English()(210)},
-      {"Ctrl-Z in the middle", "DEBUG\n\x1a" "AREAX\n", 0, ""},
+      {"Ctrl-Z in the middle",
+       "DEBUG\n\x1a"
+       "AREAX\n",
+       0, ""},
       {"includes itself", "INCLUDE morvex.Cfg\n", 1, English()(207, {dir_ / "morvex.Cfg"})},
   };
   for (const Case& c : cases) {
@@ -313,8 +316,7 @@ TEST_F(DriverE2eTest, InitPtrRunsNeitherStartNorEndCommand) {
 
 TEST_F(DriverE2eTest, CfgSwitchNamesAConfigurationInAnotherDirectory) {
   TempDir elsewhere;
-  elsewhere.Write("etc/other.cfg",
-                  "ENGLISH\nINCLUDE more.inc\nAREASWRITTENTO areas.lst\n");
+  elsewhere.Write("etc/other.cfg", "ENGLISH\nINCLUDE more.inc\nAREASWRITTENTO areas.lst\n");
   elsewhere.Write("etc/more.inc", "RUNATSTARTUP touch included\n");
   elsewhere.Write("etc/areas.lst", "net\n");
   Config("AREAX\n");  // the configuration beside the program is not read
