@@ -1,7 +1,9 @@
 #!/bin/sh
 # Runs morvex on the bundled demo system, in a scratch copy so the tree stays clean.
+# Usage: run-demo.sh [BUILD-DIR [MORVEX-SWITCHES...]]
 set -e
 build=${1:-build}
+[ $# -gt 0 ] && shift  # the rest are switches for morvex
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/.." && pwd)
 case "$build" in /*) ;; *) build="$top/$build" ;; esac

@@ -64,6 +64,14 @@ int File::Open(const std::string& path, ShareMode mode) {
   return kOk;
 }
 
+int File::Identity(uint64_t* device, uint64_t* inode) const {
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return errno;
+  *device = static_cast<uint64_t>(st.st_dev);
+  *inode = static_cast<uint64_t>(st.st_ino);
+  return kOk;
+}
+
 int File::OpenForReading(const std::string& path) {
   return OpenPath(path, O_RDONLY, 0, /*creates=*/false, /*regular_only=*/true);
 }

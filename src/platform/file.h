@@ -75,6 +75,10 @@ class File {
 
   int Close();
 
+  // The device and inode numbers of the open file: equal pairs are the same
+  // file, whatever names led to it (links, case spellings, "./").
+  int Identity(uint64_t* device, uint64_t* inode) const;
+
   // Takes a shared flock on the open file, retrying every few milliseconds
   // until `timeout_ms` has passed (0: one try); kErrorSharingViolation when a
   // kExclusive holder keeps it out that long. For a file opened without a

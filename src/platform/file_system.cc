@@ -84,4 +84,25 @@ int CurrentDirectory(std::string* directory) {
   return kOk;
 }
 
+int FilePermissions(const std::string& path, unsigned* permissions) {
+  struct stat st;
+  int error = StatNoCase(path, &st);
+  if (error != kOk) return error;
+  *permissions = static_cast<unsigned>(st.st_mode & 07777);
+  return kOk;
+}
+
+int SetFilePermissions(const std::string& path, unsigned permissions) {
+  return chmod(ExistingSpelling(path).c_str(), static_cast<mode_t>(permissions & 07777)) == 0
+             ? kOk
+             : errno;
+}
+
+unsigned NewFilePermissions() {
+  // umask() can only be read by setting it; the program is single-threaded.
+  mode_t mask = umask(022);
+  umask(mask);
+  return 0666u & ~static_cast<unsigned>(mask);
+}
+
 }  // namespace morvex::platform

@@ -27,6 +27,14 @@ int RemoveDirectory(const std::string& path);
 // whatever case it is spelt on disk). Both must be on the same file system.
 int RenameFile(const std::string& from, const std::string& to);
 
+// The permission bits (rwx for user, group, others, and setuid/setgid/sticky)
+// of an existing file.
+int FilePermissions(const std::string& path, unsigned* permissions);
+// Sets the permission bits of an existing file.
+int SetFilePermissions(const std::string& path, unsigned permissions);
+// The permission bits an ordinary create gives a new file: 0666 less the umask.
+unsigned NewFilePermissions();
+
 // The current working directory, with a trailing '/'.
 int CurrentDirectory(std::string* directory);
 

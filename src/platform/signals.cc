@@ -1,6 +1,7 @@
 #include "platform/signals.h"
 
 #include <signal.h>
+#include <string.h>
 
 #include <initializer_list>
 
@@ -26,6 +27,11 @@ void InstallTerminationHandlers() {
 }
 
 int PendingTerminationSignal() { return pending_signal; }
+
+std::string SignalDescription(int signal_number) {
+  const char* name = strsignal(signal_number);
+  return std::to_string(signal_number) + " (" + (name != nullptr ? name : "unknown signal") + ")";
+}
 
 void ClearPendingTerminationSignal() { pending_signal = 0; }
 

@@ -6,6 +6,8 @@
 #ifndef MORVEX_PLATFORM_SIGNALS_H_
 #define MORVEX_PLATFORM_SIGNALS_H_
 
+#include <string>
+
 namespace morvex::platform {
 
 // Installs the recording handlers. System calls interrupted by one of these
@@ -15,6 +17,9 @@ void InstallTerminationHandlers();
 // The number of the first termination signal received since the handlers
 // were installed, 0 when none.
 int PendingTerminationSignal();
+
+// A signal as reports show it: "15 (Terminated)".
+std::string SignalDescription(int signal_number);
 
 // Forgets a received signal (for tests).
 void ClearPendingTerminationSignal();

@@ -25,11 +25,15 @@ std::string SourceDir() { return MORVEX_SOURCE_DIR; }
 std::string InstallMorvexInto(const std::string& dir) {
   fs::path target = fs::path(dir) / "morvex";
   fs::copy_file(MorvexBinary(), target, fs::copy_options::overwrite_existing);
+  InstallLanguageFilesInto(dir);
+  return target.string();
+}
+
+void InstallLanguageFilesInto(const std::string& dir) {
   for (const char* name : {"MorvexFr.Msg", "MorvexEn.Msg", "MorvexDe.Msg"}) {
     fs::path src = fs::path(BuildDir()) / name;
     if (fs::exists(src)) fs::copy_file(src, fs::path(dir) / name, fs::copy_options::overwrite_existing);
   }
-  return target.string();
 }
 
 namespace {

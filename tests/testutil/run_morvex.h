@@ -37,6 +37,8 @@ std::string SourceDir();
 // names `dir`/morvex and the configuration `dir`/morvex.Cfg is read), and
 // returns the path of the copy.
 std::string InstallMorvexInto(const std::string& dir);
+// Copies only the compiled language files into `dir`.
+void InstallLanguageFilesInto(const std::string& dir);
 
 }  // namespace morvex::testing
 

@@ -1,0 +1,23 @@
+// The line the program greets the console with.
+#ifndef MORVEX_DRIVER_BANNER_H_
+#define MORVEX_DRIVER_BANNER_H_
+
+#include <string>
+
+namespace morvex {
+
+inline constexpr const char kBuildDate[] = "08/96";
+inline constexpr const char kVersion[] = "09";
+
+// Three full blocks (code page 850 character 219) in light blue, white and
+// light red, one blank, then "Morvex - 08/96 - Version 09". With `colours`
+// the blocks are coloured with ANSI sequences and the terminal's own colour
+// is restored after them; without, the text holds no control characters.
+std::string BannerText(bool colours);
+
+// The banner on standard output, coloured only on a terminal.
+void ShowBanner();
+
+}  // namespace morvex
+
+#endif  // MORVEX_DRIVER_BANNER_H_
