@@ -1,21 +1,18 @@
 #include "driver/config_hooks.h"
 
+#include "config/globals.h"
+#include "msgbase/message.h"
+
 namespace morvex {
 
 ConfigHooks ProgramConfigHooks() {
   ConfigHooks hooks;
-  // Each keyword's owner is wired here once it exists, for example:
-  //   hooks.area = [](const std::string& line) { DefineArea(line); };
-  //   hooks.main_address = [](const std::string& text) {
-  //     ParseAddress(text, &g.settings.main_address);
-  //   };
-  //   hooks.message_filter = [](ConfigFile& file, int& line_number,
-  //                             const std::string& file_name,
-  //                             const std::string& block_name) { ... };
-  //   hooks.read_template = ReadTemplate;
-  // Still unset: area, file_area, lora_path, areas_bbs, squish_cfg,
-  // main_address, afx_scan, afx_unscan, message_filter, file_filter,
-  // read_template.
+  hooks.main_address = [](const std::string& text) {
+    ParseAddress(text, &g.settings.main_address);
+  };
+  // Still unset (each stops the run as "not supported yet" until its owner
+  // is wired here): area, file_area, lora_path, areas_bbs, squish_cfg,
+  // afx_scan, afx_unscan, message_filter, file_filter, read_template.
   return hooks;
 }
 
