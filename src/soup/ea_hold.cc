@@ -1,0 +1,222 @@
+#include "soup/ea_hold.h"
+
+#include <cstdint>
+#include <set>
+
+#include "platform/extended_attributes.h"
+#include "platform/file.h"
+#include "platform/file_system.h"
+#include "platform/system_error.h"
+#include "soup/ea_hold_format.h"
+
+namespace morvex {
+namespace {
+
+namespace fmt = ea_hold_format;
+
+constexpr size_t kReadChunk = 65536;
+
+void PutFixed16(std::string* out, uint16_t value) {
+  out->push_back(static_cast<char>(value & 0xFF));
+  out->push_back(static_cast<char>(value >> 8));
+}
+
+void PutFixed32(std::string* out, uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    out->push_back(static_cast<char>((value >> shift) & 0xFF));
+  }
+}
+
+// Takes little-endian numbers and byte runs off the front of a hold file,
+// refusing to read past its end.
+class HoldReader {
+ public:
+  explicit HoldReader(std::string_view bytes) : rest_(bytes) {}
+
+  bool Fixed(size_t size, uint32_t* value) {
+    if (rest_.size() < size) return false;
+    *value = 0;
+    for (size_t i = 0; i < size; ++i) {
+      *value |= static_cast<uint32_t>(static_cast<unsigned char>(rest_[i])) << (8 * i);
+    }
+    rest_.remove_prefix(size);
+    return true;
+  }
+
+  bool Bytes(size_t size, std::string_view* bytes) {
+    if (rest_.size() < size) return false;
+    *bytes = rest_.substr(0, size);
+    rest_.remove_prefix(size);
+    return true;
+  }
+
+  size_t left() const { return rest_.size(); }
+
+ private:
+  std::string_view rest_;
+};
+
+// Reads the whole of `path` into *bytes.
+int ReadWholeFile(const std::string& path, std::string* bytes) {
+  platform::File file;
+  int error = file.OpenForReading(path);
+  if (error != platform::kOk) return error;
+  bytes->clear();
+  for (;;) {
+    size_t old_size = bytes->size();
+    bytes->resize(old_size + kReadChunk);
+    size_t done = 0;
+    error = file.Read(bytes->data() + old_size, kReadChunk, &done);
+    bytes->resize(old_size + done);
+    if (error != platform::kOk) return error;
+    if (done < kReadChunk) return platform::kOk;
+  }
+}
+
+// Creates or replaces `path` with `bytes`, synced to the disk and closed.
+int WriteWholeFile(const std::string& path, const std::string& bytes) {
+  platform::File file;
+  int error = file.CreateTruncate(path);
+  if (error == platform::kOk) error = file.Write(bytes.data(), bytes.size());
+  if (error == platform::kOk) error = file.Sync();
+  int close_error = file.Close();
+  return error != platform::kOk ? error : close_error;
+}
+
+std::string Problem(std::string_view what, const std::string& name, int error) {
+  return std::string(what) + " " + name + ": " + platform::FormatSystemError(error);
+}
+
+// Reads every user attribute of `file` into *attributes.
+bool ReadAttributes(const std::string& file, std::vector<HeldAttribute>* attributes,
+                    std::string* error) {
+  std::vector<std::string> names;
+  int code = platform::ListUserAttributes(file, &names);
+  if (code != platform::kOk) {
+    *error = Problem("cannot list the attributes of", file, code);
+    return false;
+  }
+  for (const std::string& name : names) {
+    HeldAttribute attribute{name, std::string()};
+    code = platform::GetAttribute(file, name, &attribute.value);
+    if (code == platform::kErrorNoSuchAttribute) continue;  // removed meanwhile
+    if (code != platform::kOk) {
+      *error = Problem("cannot read the attribute " + name + " of", file, code);
+      return false;
+    }
+    attributes->push_back(std::move(attribute));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string EncodeEaHold(const std::vector<HeldAttribute>& attributes) {
+  std::string out(fmt::kMagic);
+  PutFixed32(&out, static_cast<uint32_t>(attributes.size()));
+  for (const HeldAttribute& attribute : attributes) {
+    PutFixed16(&out, static_cast<uint16_t>(attribute.name.size()));
+    out += attribute.name;
+    PutFixed32(&out, static_cast<uint32_t>(attribute.value.size()));
+    out += attribute.value;
+  }
+  return out;
+}
+
+bool DecodeEaHold(std::string_view bytes, std::vector<HeldAttribute>* attributes,
+                  std::string* error) {
+  attributes->clear();
+  auto refuse = [&](const std::string& why) {
+    attributes->clear();
+    *error = why;
+    return false;
+  };
+  HoldReader reader(bytes);
+  std::string_view magic;
+  if (!reader.Bytes(fmt::kMagicSize, &magic) || magic != fmt::kMagic) {
+    return refuse("not an attribute hold file (bad magic)");
+  }
+  uint32_t count = 0;
+  if (!reader.Fixed(fmt::kCountSize, &count)) return refuse("truncated header");
+  if (count > reader.left() / fmt::kMinRecordSize) {
+    return refuse("attribute count " + std::to_string(count) + " past the end of the file");
+  }
+  std::set<std::string_view> seen;
+  for (uint32_t i = 0; i < count; ++i) {
+    std::string where = "attribute " + std::to_string(i + 1) + ": ";
+    uint32_t name_length = 0;
+    uint32_t value_length = 0;
+    std::string_view name;
+    std::string_view value;
+    if (!reader.Fixed(fmt::kNameLengthSize, &name_length) || !reader.Bytes(name_length, &name)) {
+      return refuse(where + "name past the end of the file");
+    }
+    if (!platform::IsUserAttributeName(name)) return refuse(where + "not a user attribute name");
+    if (!seen.insert(name).second) return refuse(where + "name held twice");
+    if (!reader.Fixed(fmt::kValueLengthSize, &value_length)) {
+      return refuse(where + "value length past the end of the file");
+    }
+    if (value_length > fmt::kMaxValueLength) return refuse(where + "value too long");
+    if (!reader.Bytes(value_length, &value))
+      return refuse(where + "value past the end of the file");
+    attributes->push_back(HeldAttribute{std::string(name), std::string(value)});
+  }
+  if (reader.left() != 0) return refuse("bytes after the last attribute");
+  return true;
+}
+
+bool SplitAttributes(const std::string& file, const std::string& hold, std::string* error) {
+  std::vector<HeldAttribute> attributes;
+  if (!ReadAttributes(file, &attributes, error)) return false;
+  int code = WriteWholeFile(hold, EncodeEaHold(attributes));
+  if (code != platform::kOk) {
+    *error = Problem("cannot write the hold file", hold, code);
+    return false;
+  }
+  for (size_t i = 0; i < attributes.size(); ++i) {
+    code = platform::RemoveAttribute(file, attributes[i].name);
+    if (code == platform::kOk || code == platform::kErrorNoSuchAttribute) continue;
+    *error = Problem("cannot remove the attribute " + attributes[i].name + " of", file, code);
+    for (size_t j = 0; j < i; ++j) {
+      int restore = platform::SetAttribute(file, attributes[j].name, attributes[j].value);
+      if (restore != platform::kOk) {
+        *error += "; could not set " + attributes[j].name + " again (it is in " + hold + ")";
+      }
+    }
+    return false;
+  }
+  return true;
+}
+
+bool JoinAttributes(const std::string& file, const std::string& hold, std::string* error) {
+  std::string bytes;
+  int code = ReadWholeFile(hold, &bytes);
+  if (code != platform::kOk) {
+    *error = Problem("cannot read the hold file", hold, code);
+    return false;
+  }
+  std::vector<HeldAttribute> attributes;
+  std::string why;
+  if (!DecodeEaHold(bytes, &attributes, &why)) {
+    *error = "the hold file " + hold + " is damaged: " + why;
+    return false;
+  }
+  if (!platform::PathExists(file)) {
+    *error = Problem("cannot set attributes on", file, platform::kErrorNotFound);
+    return false;
+  }
+  bool all_set = true;
+  for (const HeldAttribute& attribute : attributes) {
+    code = platform::SetAttribute(file, attribute.name, attribute.value);
+    if (code == platform::kOk) continue;
+    if (all_set) {
+      *error = Problem("cannot set the attribute " + attribute.name + " on", file, code);
+    } else {
+      *error += "; nor " + attribute.name;
+    }
+    all_set = false;
+  }
+  return all_set;
+}
+
+}  // namespace morvex
