@@ -96,9 +96,13 @@ class Message {
   void SetKludge(std::string_view name, std::string_view value);
 
   enum class ParseTarget { kKludges, kLines };
-  // Cuts `size` bytes of raw message text into lines (wrapping ordinary lines
-  // at kWrapWidth, cutting control lines into pieces of at most 254) and
-  // appends them to the target; leading ^A lines always go to `kludges`.
+  // Cuts `size` bytes of raw message text into lines and appends them to the
+  // target; leading ^A lines (and an "AREA:" line among them) always go to
+  // `kludges`, without their ^A and CR. Ordinary lines are wrapped at
+  // kWrapWidth after the last blank, '-', '.' or ','; a LF after a line is
+  // dropped. A kludge longer than 255 characters is cut, its rest becoming
+  // the next kludge line; control lines in the body are cut into pieces of
+  // at most 254 bytes. Never wraps control lines.
   void ParseText(const char* buffer, size_t size, ParseTarget target);
 
   // Fills orig_addr and dest_addr from REPLY:, REPLYTO, INTL, MSGID:, FMPT

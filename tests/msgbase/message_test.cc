@@ -1,0 +1,338 @@
+#include "msgbase/message.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <string>
+#include <vector>
+
+#include "support/text.h"
+
+namespace morvex {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Message Parsed(const std::string& text) {
+  Message msg;
+  msg.ParseText(text.data(), text.size(), Message::ParseTarget::kLines);
+  return msg;
+}
+
+TEST(MessageTest, NewMessageIsLocalAndDatedNow) {
+  Message msg;
+  EXPECT_EQ(msg.attr, kAttrLocal);
+  EXPECT_EQ(msg.orig_addr, FidoAddress());
+  EXPECT_EQ(msg.date_arrived, MessageDate());
+  EXPECT_GE(msg.date_written.year, 2024);
+  EXPECT_GE(msg.date_written.month, 1);
+}
+
+TEST(ParseTextTest, LeadingControlLinesAndAreaLineBecomeKludges) {
+  Message msg = Parsed(
+      "AREA:FOO\r\x01MSGID: 2:320/100 12345678\rHello\r\x01PATH: 320/100\r"
+      "AREA:BAR\r");
+  EXPECT_EQ(msg.kludges, (Lines{"AREA:FOO", "MSGID: 2:320/100 12345678"}));
+  // Below the first ordinary line control lines stay in the body, and an
+  // "AREA:" line is plain text.
+  EXPECT_EQ(msg.lines, (Lines{"Hello\r", "\x01PATH: 320/100\r", "AREA:BAR\r"}));
+}
+
+TEST(ParseTextTest, WrapsAndCutsLines) {
+  const std::string letters100(100, 'x');
+  const std::string words78 = std::string(40, 'a') + " " + std::string(37, 'b');  // 78 chars
+  const std::string dashed = std::string(60, 'a') + "-" + std::string(30, 'b');
+  const std::string control300 = "\x01" + std::string(299, 'k');
+  struct Case {
+    std::string text;
+    Lines kludges;
+    Lines lines;
+  } cases[] = {
+      {letters100 + "\r", {}, {std::string(78, 'x'), std::string(22, 'x') + "\r"}},
+      {words78 + "\r", {}, {std::string(40, 'a') + " ", std::string(37, 'b') + "\r"}},
+      {dashed + "\r", {}, {std::string(60, 'a') + "-", std::string(30, 'b') + "\r"}},
+      {std::string(77, 'y') + "\r", {}, {std::string(77, 'y') + "\r"}},
+      {"one\r\ntwo\r\n\r\n", {}, {"one\r", "two\r", "\r"}},
+      {"\n\rmid\nline\r", {}, {"\r", "mid\nline\r"}},
+      {"tail without cr", {}, {"tail without cr"}},
+      // Kludges are cut at 255 characters, control lines in the body into
+      // pieces of 254 bytes; neither is wrapped. The rest of a cut kludge is
+      // a kludge as well, and the head goes on after it.
+      {control300 + "\r\x01MSGID: 1:2/3 1\rBody\r",
+       {std::string(255, 'k'), std::string(44, 'k'), "MSGID: 1:2/3 1"},
+       {"Body\r"}},
+      {"Hi\r" + control300 + "\r",
+       {},
+       {"Hi\r", control300.substr(0, 254), control300.substr(254) + "\r"}},
+      {"\x01\r\x01"
+       "A\r",
+       {"A"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    Message msg = Parsed(c.text);
+    EXPECT_EQ(msg.kludges, c.kludges) << c.text;
+    EXPECT_EQ(msg.lines, c.lines) << c.text;
+  }
+}
+
+TEST(ParseTextTest, KludgeTargetTakesEveryLine) {
+  Message msg;
+  const std::string text = "CHRS: IBMPC 2\r\x01PID: X\rplain " + std::string(100, 'z') + "\r";
+  msg.ParseText(text.data(), text.size(), Message::ParseTarget::kKludges);
+  EXPECT_EQ(msg.kludges, (Lines{"CHRS: IBMPC 2", "PID: X", "plain " + std::string(100, 'z')}));
+  EXPECT_TRUE(msg.lines.empty());
+}
+
+TEST(KludgeTest, FindGetDeleteSet) {
+  Message msg;
+  msg.kludges = {"TOPT 5", "to: someone@example.org", "MSGID: 1:2/3 aaaaaaaa", "PID: X",
+                 "MSGID: 1:2/3 bbbbbbbb"};
+  int index = -1;
+  ASSERT_TRUE(msg.FindKludge("To:", &index));
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(msg.GetKludge("TO:"), "someone@example.org");
+  EXPECT_EQ(msg.GetKludge("Newsgroups:"), "");
+  EXPECT_FALSE(msg.FindKludge("PID: XY"));
+
+  msg.SetKludge("MSGID:", "2:320/100 12345678");
+  EXPECT_EQ(msg.kludges, (Lines{"TOPT 5", "to: someone@example.org", "PID: X",
+                                "MSGID: 1:2/3 bbbbbbbb", "MSGID: 2:320/100 12345678"}));
+  msg.SetKludge("INTL ", "1:2/3 4:5/6");
+  EXPECT_EQ(msg.kludges.back(), "INTL 1:2/3 4:5/6");
+  msg.DeleteKludge("msgid:");
+  EXPECT_EQ(msg.GetKludge("MSGID:"), "2:320/100 12345678");
+  msg.SetKludge("X-Long:", std::string(300, 'v'));
+  EXPECT_EQ(msg.kludges.back().size(), 255u);
+}
+
+TEST(PrepareKludgesTest, PointToNode) {
+  Message msg;
+  msg.orig_addr = {2, 320, 100, 5};
+  msg.dest_addr = {2, 320, 200, 0};
+  msg.kludges = {"TOPT 9"};
+  msg.PrepareKludges();
+  ASSERT_EQ(msg.kludges.size(), 5u);
+  EXPECT_EQ(msg.kludges[0], "CHRS: IBMPC 2");
+  EXPECT_EQ(msg.kludges[1], "PID: Morvex 09");
+  EXPECT_EQ(msg.kludges[2], "INTL 2:320/200 2:320/100");
+  EXPECT_EQ(msg.kludges[3], "FMPT 5");
+  const std::string msgid = msg.kludges[4];
+  ASSERT_EQ(msgid.size(), std::string("MSGID: 2:320/100.5 ").size() + 8);
+  EXPECT_EQ(msgid.substr(0, 19), "MSGID: 2:320/100.5 ");
+  EXPECT_EQ(msgid.substr(19).find_first_not_of("0123456789abcdef"), std::string::npos);
+
+  // A second message draws the next serial.
+  Message next;
+  next.orig_addr = msg.orig_addr;
+  next.PrepareKludges();
+  const uint32_t first = static_cast<uint32_t>(std::stoul(msgid.substr(19), nullptr, 16));
+  EXPECT_EQ(next.GetKludge("MSGID:"), "2:320/100.5 " + HexLong(first + 1));
+}
+
+TEST(PrepareKludgesTest, KeepsPresentKludgesAndDropsPointsWithoutZones) {
+  Message msg;
+  msg.orig_addr = {2, 320, 100, 5};
+  msg.dest_addr = {0, 320, 200, 7};
+  msg.kludges = {"CHARSET: LATIN-1", "PID: Other", "INTL 1:1/1 1:1/2", "FMPT 3", "MSGID: x 1"};
+  msg.PrepareKludges();
+  EXPECT_EQ(msg.kludges,
+            (Lines{"CHARSET: LATIN-1", "PID: Other", "INTL 1:1/1 1:1/2", "MSGID: x 1"}));
+}
+
+TEST(ApplyAddressKludgesTest, LaterKludgesOverride) {
+  struct Case {
+    Lines kludges;
+    FidoAddress orig;
+    FidoAddress dest;
+  } cases[] = {
+      {{"REPLY: 2:320/100@fidonet 1234"}, {}, {2, 320, 100, 0}},
+      {{"REPLYTO 1:2/3.4 UUCP"}, {1, 2, 3, 4}, {}},
+      {{"INTL 2:320/200 2:321/100", "FMPT 5", "TOPT 6"}, {2, 321, 100, 5}, {2, 320, 200, 6}},
+      {{"INTL 2:320/200"}, {}, {}},
+      {{"MSGID: 2:320/100.7 abcd", "INTL 3:3/3 4:4/4"}, {2, 320, 100, 7}, {3, 3, 3, 0}},
+      {{"MSGID: <abc@host> 1"}, {}, {}},
+      {{"MSGID: fidonet.org 1"}, {}, {}},
+      {{"MSGID: 2:5/6 12@x"}, {2, 5, 6, 0}, {}},
+      {{"FMPT x"}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    Message msg;
+    msg.kludges = c.kludges;
+    msg.ApplyAddressKludges();
+    EXPECT_EQ(msg.orig_addr, c.orig) << c.kludges[0];
+    EXPECT_EQ(msg.dest_addr, c.dest) << c.kludges[0];
+  }
+}
+
+TEST(MakeReplyTest, FidoAndGatewayAddressing) {
+  Message source;
+  source.from = "Jean Dupont";
+  source.subject = "Question";
+  source.orig_addr = {2, 320, 100, 0};
+  source.kludges = {"MSGID: 2:320/100 0000abcd", "REPLYADDR jd@example.fr", "REPLYTO 2:320/1 UUCP"};
+  std::unique_ptr<Message> reply = MakeReply(source);
+  EXPECT_EQ(reply->attr, kAttrLocal);
+  EXPECT_EQ(reply->to, "UUCP");
+  EXPECT_EQ(reply->subject, "Question");
+  EXPECT_EQ(reply->from, "");
+  EXPECT_EQ(reply->orig_addr, FidoAddress());
+  EXPECT_EQ(reply->dest_addr, (FidoAddress{2, 320, 1, 0}));
+  EXPECT_EQ(reply->kludges, (Lines{"REPLY: 2:320/100 0000abcd"}));
+  EXPECT_EQ(reply->lines, (Lines{"To: jd@example.fr\r\r"}));
+}
+
+TEST(MakeReplyTest, InternetHeaders) {
+  struct Case {
+    Lines source;
+    Lines reply;
+  } cases[] = {
+      {{"Reply-To: a@b.c", "From: d@e.f", "Message-ID: <1@x>", "Newsgroups: a.b",
+        "Followup-To: c.d"},
+       {"To: a@b.c", "References: <1@x>", "Newsgroups: c.d"}},
+      {{"Reply-To: nobody", "From: d@e.f", "Newsgroups: a.b"}, {"To: d@e.f", "Newsgroups: a.b"}},
+      {{"Sender: s@t.u"}, {"To: s@t.u"}},
+      {{"REPLYTO 2:3/4"}, {}},
+  };
+  for (const Case& c : cases) {
+    Message source;
+    source.from = "Name";
+    source.kludges = c.source;
+    std::unique_ptr<Message> reply = MakeReply(source);
+    EXPECT_EQ(reply->kludges, c.reply) << c.source[0];
+  }
+  Message source;
+  source.from = "Name";
+  source.kludges = {"REPLYTO 2:3/4"};
+  EXPECT_EQ(MakeReply(source)->to, "");
+}
+
+TEST(MessageLinesTest, AddLinesAndTrailerLines) {
+  Message msg;
+  AddLines(msg, {"one", "", "two"});
+  EXPECT_EQ(msg.lines, (Lines{"one\r", "\r", "two\r"}));
+  for (const char* line :
+       {"SEEN-BY: 320/100", " * Origin: x", "---", "--- GoldED", "\x01PATH: 1"}) {
+    EXPECT_TRUE(IsTrailerLine(line)) << line;
+  }
+  for (const char* line : {"SEEN-BY:320", "* Origin", "--", "\x01PATH:1", "PATH: 1", ""}) {
+    EXPECT_FALSE(IsTrailerLine(line)) << line;
+  }
+}
+
+TEST(AttributeTest, TextAndCodes) {
+  EXPECT_EQ(AttributeText(kAttrPrivate | kAttrKillSent | kAttrLocal | kAttrScanned),
+            "Priv Kill Loc Scanned ");
+  EXPECT_EQ(AttributeText(0), "");
+  EXPECT_EQ(AttributeText(kAttrReserved | 0x20000), "");
+  EXPECT_EQ(AttributeText(0x1FBFF),
+            "Priv Crash Read Sent FAtt Fwd Orphan Kill Loc Hold FReq RRQ Cpt ARq URq Scanned ");
+
+  uint32_t attr = 0;
+  ParseAttributes("pvt xyz\tcra R/O", &attr);  // XYZ is reported and skipped
+  EXPECT_EQ(attr, kAttrPrivate | kAttrCrash);
+  attr = kAttrSent;
+  ParseAttributes("  snt att loc hld frq cfm arq urq ", &attr);
+  EXPECT_EQ(attr, kAttrSent | kAttrFileAttached | kAttrLocal | kAttrHold | kAttrFileRequest |
+                      kAttrReturnReceiptRequest | kAttrAuditRequest | kAttrUpdateRequest);
+}
+
+TEST(AddressTest, ParseAndFormat) {
+  struct Case {
+    const char* text;
+    FidoAddress before;
+    FidoAddress after;
+  } cases[] = {
+      {"2:320/100.5", {}, {2, 320, 100, 5}},
+      {"320/100", {9, 9, 9, 9}, {9, 9, 9, 9}},
+      {"2:x/100", {9, 9, 9, 9}, {2, 0, 100, 0}},
+      {" 2 : 320 / 100 ", {}, {2, 320, 100, 0}},
+      {":320/100.1", {7, 0, 0, 0}, {7, 320, 100, 1}},
+      {"2:320/100@fidonet", {}, {2, 320, 0, 0}},
+      {"2:320/70000", {}, {2, 320, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    FidoAddress address = c.before;
+    ParseAddress(c.text, &address);
+    EXPECT_EQ(address, c.after) << c.text;
+  }
+  EXPECT_EQ(FormatAddress({2, 320, 100, 5}), "2:320/100.5");
+  EXPECT_EQ(FormatAddress({2, 320, 100, 0}), "2:320/100");
+  EXPECT_EQ(FormatAddress({}), "0:0/0");
+}
+
+TEST(DateTest, FtsDates) {
+  struct Case {
+    const char* text;
+    MessageDate date;
+  } cases[] = {
+      {"05 Mar 96  09:07:00", {5, 3, 1996, 9, 7, 0}},
+      {"31 dec 70  23:59:59", {31, 12, 2070, 23, 59, 59}},
+      {"01 Jan 71  00:00:00", {1, 1, 1971, 0, 0, 0}},
+      {"01 Jan 05  12:00:01", {1, 1, 2005, 12, 0, 1}},
+      {" 5 Mar 96 09:07:00", {5, 3, 1996, 9, 7, 0}},
+      {"Tue 05 Mar 96 09:07", {0, 0, 0, 0, 7, 0}},
+      {"05 Xyz 96  ab:07:00", {5, 0, 1996, 0, 7, 0}},
+      {"", {0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    MessageDate date{1, 1, 1, 1, 1, 1};
+    ParseFtsDate(c.text, &date);
+    EXPECT_EQ(date, c.date) << c.text;
+  }
+  EXPECT_EQ(FormatFtsDate({5, 3, 1996, 9, 7, 0}), "05 Mar 96  09:07:00");
+  EXPECT_EQ(FormatFtsDate({5, 0, 2005, 9, 7, 0}), "05 ??? 05  09:07:00");
+}
+
+// Sets TZ for the life of the object.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* tz) {
+    const char* old = getenv("TZ");
+    had_old_ = old != nullptr;
+    if (had_old_) old_ = old;
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+  ~ScopedTimeZone() {
+    if (had_old_) {
+      setenv("TZ", old_.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  bool had_old_ = false;
+  std::string old_;
+};
+
+TEST(DateTest, RfcDates) {
+  struct Case {
+    const char* text;
+    MessageDate date;
+  } cases[] = {
+      {"Tue, 5 Mar 1996 09:07:00 -0500", {5, 3, 1996, 9, 7, 0}},
+      {"05 Mar 96 09:07:00 GMT", {5, 3, 96, 9, 7, 0}},
+      {"Wed, 17 Jul 2024 18:30 +0200", {17, 7, 2024, 18, 30, 0}},
+      {"Mon,  1 Foo 2024 1:2:3", {1, 0, 2024, 1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    MessageDate date;
+    ParseRfcDate(c.text, &date);
+    EXPECT_EQ(date, c.date) << c.text;
+  }
+
+  ScopedTimeZone berlin("CET-1CEST,M3.5.0,M10.5.0/3");
+  EXPECT_EQ(FormatRfcDate({5, 3, 1996, 9, 7, 0}), "05 Mar 1996 09:07:00 +0100");
+  EXPECT_EQ(FormatRfcDate({17, 7, 2024, 18, 30, 5}), "17 Jul 2024 18:30:05 +0200");
+  ScopedTimeZone new_york("EST5EDT,M3.2.0,M11.1.0");
+  EXPECT_EQ(FormatRfcDate({1, 1, 2024, 0, 0, 0}), "01 Jan 2024 00:00:00 -0500");
+  ScopedTimeZone india("IST-5:30");
+  EXPECT_EQ(FormatRfcDate({1, 0, 2024, 0, 0, 0}).substr(3), "??? 2024 00:00:00 +0530");
+}
+
+}  // namespace
+}  // namespace morvex
