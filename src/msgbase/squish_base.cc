@@ -441,7 +441,6 @@ bool SquishBase::WriteMessage(Message& msg) {
   for (const std::string& kludge : msg.kludges) {
     *p++ = 1;
     p = std::copy(kludge.begin(), kludge.end(), p);
-    *p++ = 0;
   }
   *p++ = 0;
   for (const std::string& line : msg.lines) p = std::copy(line.begin(), line.end(), p);
