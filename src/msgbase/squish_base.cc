@@ -286,6 +286,16 @@ void SquishBase::UndoFrames(const FrameEdits& undo) {
   for (auto it = undo.rbegin(); it != undo.rend(); ++it) WriteFrame(it->offset, it->before);
 }
 
+bool SquishBase::CheckMessageLengths(const FrameHeader& frame, uint64_t* used) {
+  // The control area is read whole even when its stored length runs past
+  // the message length; both must stay inside the frame.
+  *used = std::max<uint64_t>(frame.message_length,
+                             uint64_t{kMessageHeaderSize} + frame.control_length);
+  if (*used <= frame.frame_length) return true;
+  last_error_ = kSquishFrameOutOfBounds;
+  return false;
+}
+
 uint32_t SquishBase::MaxFrames() const {
   return (header_.end_of_data - kBaseHeaderSize) / kFrameHeaderSize + 1;
 }
@@ -315,14 +325,8 @@ std::unique_ptr<Message> SquishBase::ReadMessage(int32_t index) {
   if (!CheckFrame(frame, squish::kFrameMessage) || !CheckFrameBounds(offset, frame)) {
     return nullptr;
   }
-  // The control area is read whole even when its stored length runs past
-  // the message length; both must stay inside the frame.
-  uint64_t used = std::max<uint64_t>(frame.message_length,
-                                     uint64_t{kMessageHeaderSize} + frame.control_length);
-  if (used > frame.frame_length) {
-    last_error_ = kSquishFrameOutOfBounds;
-    return nullptr;
-  }
+  uint64_t used = 0;
+  if (!CheckMessageLengths(frame, &used)) return nullptr;
   size_t total = static_cast<size_t>(kFrameHeaderSize + used);
   if (total > first) {
     if (buffer_.size() < total) buffer_.resize(total);
@@ -486,10 +490,8 @@ int64_t SquishBase::ChangeAttributes(int32_t index, uint32_t and_mask, uint32_t 
       !ReadFrame(record.frame_offset, squish::kFrameMessage, &frame)) {
     return -1;
   }
-  if (frame.frame_length < kMessageHeaderSize) {
-    last_error_ = kSquishFrameOutOfBounds;
-    return -1;
-  }
+  uint64_t used = 0;
+  if (!CheckMessageLengths(frame, &used)) return -1;
   uint8_t header[kMessageHeaderSize];
   uint64_t header_offset = uint64_t{record.frame_offset} + kFrameHeaderSize;
   if (!ReadAt(*data_file_, header_offset, header, sizeof header)) return -1;

@@ -103,6 +103,9 @@ class SquishBase : public MessageBase {
   // Whether a frame header at `offset` with `frame`'s frame length lies
   // inside the data; kSquishFrameOutOfBounds when not.
   bool CheckFrameBounds(uint32_t offset, const squish::FrameHeader& frame);
+  // Whether the message header, control area and text of a message frame
+  // fit its frame; *used gets the bytes they take.
+  bool CheckMessageLengths(const squish::FrameHeader& frame, uint64_t* used);
   // Signature and type of a decoded frame header (2004, 2005).
   bool CheckFrame(const squish::FrameHeader& frame, uint16_t expected_type);
   // Reads and checks the frame header at `offset`.
