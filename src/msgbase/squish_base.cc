@@ -374,8 +374,21 @@ uint32_t SquishBase::TakeFreeFrame(uint32_t needed, FrameEdits& edits, FrameHead
     FrameHeader frame;
     if (!ReadFrame(offset, squish::kFrameFree, &frame)) return 0;
     if (frame.frame_length >= needed) {
+      // Frames lie end to end: a frame whose length runs into other frames
+      // is damaged, and writing into it would overwrite them.
+      uint64_t after = uint64_t{offset} + kFrameHeaderSize + frame.frame_length;
+      auto claims = [&](uint32_t other) {
+        return other != 0 && uint64_t{other} + kFrameHeaderSize > offset && other < after;
+      };
+      if (claims(frame.prev) || claims(frame.next) || claims(header_.last_frame)) return 0;
+      if (after < header_.end_of_data) {
+        uint8_t signature[4];
+        if (!ReadAt(*data_file_, after, signature, sizeof signature) ||
+            squish::DecodeU32(signature) != squish::kFrameSignature) {
+          return 0;
+        }
+      }
       // The neighbours must be free frames too before anything is relinked.
-      if (frame.prev == offset || frame.next == offset) return 0;
       if (frame.prev != 0) {
         FrameHeader* prev = EditFrame(edits, frame.prev, squish::kFrameFree);
         if (prev == nullptr) return 0;

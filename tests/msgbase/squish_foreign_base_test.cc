@@ -296,6 +296,35 @@ TEST_F(SquishForeignBaseTest, DamagedFreeChainsEndTheSearchWithoutHangingOrWriti
   }
 }
 
+TEST_F(SquishForeignBaseTest, AFreeFrameWhoseLengthRunsIntoOtherFramesIsNotTaken) {
+  // The free frame's length covers the last frame's header, or ends in the
+  // middle of the message frame after it.
+  for (bool into_last : {true, false}) {
+    TempDir dir;
+    SquishImage image;
+    AddPlainMessage(image, "one");
+    uint32_t free_offset = AddFreeFrame(image, 50);
+    uint32_t two = AddPlainMessage(image, "two");
+    if (!into_last) AddPlainMessage(image, "three");
+    FrameHeader frame = image.Frame(free_offset);
+    frame.frame_length = two + 40 - free_offset - 28;
+    image.SetFrame(free_offset, frame);
+    image.Write(dir / "area");
+    const uint32_t end = image.header.end_of_data;
+
+    SquishBase base(dir / "area");
+    ASSERT_TRUE(base.Acquire());
+    const int count = base.Count();
+    Message msg = NewMessage("new");
+    ASSERT_TRUE(base.WriteMessage(msg));
+    EXPECT_EQ(FileU32(dir / "area.sqi", count * kIndexRecordSize), end) << into_last;
+    EXPECT_EQ(base.Header().first_free_frame, free_offset);
+    for (int i = 1; i <= count + 1; ++i) ASSERT_NE(base.ReadMessage(i), nullptr) << i;
+    EXPECT_EQ(base.ReadMessage(2)->subject, "two");
+    EXPECT_EQ(base.ReadMessage(count + 1)->subject, "new");
+  }
+}
+
 TEST_F(SquishForeignBaseTest, StaleIndexRecordsBeyondTheCountAreIgnoredAndCutAway) {
   SquishImage image;
   AddPlainMessage(image, "one");
