@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 
 #include "config/globals.h"
@@ -23,12 +24,18 @@ namespace {
 
 constexpr uint64_t kMaxOffset = std::numeric_limits<uint32_t>::max();
 
-// The first read of a message frame takes this much, so that most messages
-// come in one read.
-constexpr size_t kFirstFrameRead = 8192;
+// The first read of a message frame takes the size of the previous frame
+// read plus this much (and at least kMinFirstFrameRead), so that most
+// messages come in one read without copying much more than they hold.
+constexpr size_t kFirstFrameReadSlack = 512;
+constexpr size_t kMinFirstFrameRead = 2048;
+constexpr size_t kMaxFirstFrameRead = 65536;
 
 // Index records moved per read when a message is deleted.
 constexpr size_t kIndexMoveRecords = 4096;
+
+// Index records read at once when messages are read one after the other.
+constexpr uint32_t kIndexWindowRecords = 256;
 
 // The lock that every Squish program takes on the data file.
 constexpr int64_t kBaseLockOffset = 0;
@@ -59,7 +66,8 @@ uint32_t IndexHash(std::string_view to, uint32_t attr) {
 
 // The first `n` bytes of `bytes`, up to the first NUL.
 size_t LengthBeforeNul(const uint8_t* bytes, size_t n) {
-  return static_cast<size_t>(std::find(bytes, bytes + n, 0) - bytes);
+  const void* nul = n == 0 ? nullptr : std::memchr(bytes, 0, n);
+  return nul == nullptr ? n : static_cast<size_t>(static_cast<const uint8_t*>(nul) - bytes);
 }
 
 void EncodeMessageHeader(const Message& msg, uint32_t uid, uint8_t* p) {
@@ -123,6 +131,7 @@ SquishBase::~SquishBase() { ReleaseAll(); }
 // --- Opening and closing ----------------------------------------------------
 
 bool SquishBase::Open() {
+  DropIndexWindow();
   SharedFile& data = *data_file_;
   if (!data.LockRange(g.settings.lock_timeout, kBaseLockOffset, kBaseLockLength)) {
     last_error_ = data.error();
@@ -179,13 +188,13 @@ bool SquishBase::Close() {
 // --- Low-level access -------------------------------------------------------
 
 bool SquishBase::ReadAt(SharedFile& file, uint64_t offset, void* buffer, size_t n) {
-  if (file.Seek(static_cast<int64_t>(offset)) && file.ReadExact(buffer, n)) return true;
+  if (file.ReadExactAt(static_cast<int64_t>(offset), buffer, n)) return true;
   last_error_ = file.error();
   return false;
 }
 
 bool SquishBase::WriteAt(SharedFile& file, uint64_t offset, const void* buffer, size_t n) {
-  if (file.Seek(static_cast<int64_t>(offset)) && file.Write(buffer, n)) return true;
+  if (file.WriteAt(static_cast<int64_t>(offset), buffer, n)) return true;
   last_error_ = file.error();
   return false;
 }
@@ -197,18 +206,40 @@ bool SquishBase::CheckIndex(int32_t index) {
 }
 
 bool SquishBase::ReadIndexRecord(uint32_t position, IndexRecord* record) {
-  uint8_t bytes[kIndexRecordSize];
-  if (!ReadAt(*index_file_, uint64_t{kIndexRecordSize} * position, bytes, sizeof bytes)) {
-    return false;
+  const bool sequential = position == last_index_read_ + 1;
+  last_index_read_ = position;
+  if (position < index_window_first_ ||
+      position - index_window_first_ >= index_window_.size() / kIndexRecordSize) {
+    // Messages read one after the other take their records a window at a
+    // time; any other access reads just the one record.
+    uint32_t records = 1;
+    if (sequential && position < header_.message_count) {
+      records = std::min<uint32_t>(header_.message_count - position, kIndexWindowRecords);
+    }
+    index_window_.resize(size_t{records} * kIndexRecordSize);
+    if (!ReadAt(*index_file_, uint64_t{kIndexRecordSize} * position, index_window_.data(),
+                index_window_.size())) {
+      DropIndexWindow();
+      return false;
+    }
+    index_window_first_ = position;
   }
-  *record = squish::DecodeIndexRecord(bytes);
+  *record = squish::DecodeIndexRecord(index_window_.data() +
+                                      size_t{position - index_window_first_} * kIndexRecordSize);
   return true;
 }
 
 bool SquishBase::WriteIndexRecord(uint32_t position, const IndexRecord& record) {
+  DropIndexWindow();
   uint8_t bytes[kIndexRecordSize];
   squish::EncodeIndexRecord(record, bytes);
   return WriteAt(*index_file_, uint64_t{kIndexRecordSize} * position, bytes, sizeof bytes);
+}
+
+void SquishBase::DropIndexWindow() {
+  index_window_.clear();
+  index_window_first_ = 0;
+  last_index_read_ = 0xFFFFFFFF;
 }
 
 bool SquishBase::ReadMessageRecord(int32_t index, IndexRecord* record) {
@@ -318,7 +349,9 @@ std::unique_ptr<Message> SquishBase::ReadMessage(int32_t index) {
 
   // Frame header, message header and (mostly) the rest in one read.
   uint64_t available = header_.end_of_data - offset;
-  size_t first = static_cast<size_t>(std::min<uint64_t>(available, kFirstFrameRead));
+  size_t guess = std::clamp(last_frame_read_ + kFirstFrameReadSlack, kMinFirstFrameRead,
+                            kMaxFirstFrameRead);
+  size_t first = static_cast<size_t>(std::min<uint64_t>(available, guess));
   if (buffer_.size() < first) buffer_.resize(first);
   if (!ReadAt(*data_file_, offset, buffer_.data(), first)) return nullptr;
   FrameHeader frame = squish::DecodeFrameHeader(buffer_.data());
@@ -328,6 +361,7 @@ std::unique_ptr<Message> SquishBase::ReadMessage(int32_t index) {
   uint64_t used = 0;
   if (!CheckMessageLengths(frame, &used)) return nullptr;
   size_t total = static_cast<size_t>(kFrameHeaderSize + used);
+  last_frame_read_ = total;
   if (total > first) {
     if (buffer_.size() < total) buffer_.resize(total);
     if (!ReadAt(*data_file_, offset + first, buffer_.data() + first, total - first)) {
@@ -526,6 +560,7 @@ int64_t SquishBase::ChangeAttributes(int32_t index, uint32_t and_mask, uint32_t 
 }
 
 bool SquishBase::RemoveIndexRecord(uint32_t position) {
+  DropIndexWindow();
   uint32_t count = header_.message_count;
   std::vector<uint8_t> block;
   for (uint32_t from = position + 1; from < count;) {
@@ -607,8 +642,7 @@ int32_t SquishBase::GetLastRead(int32_t user_no) {
   if (user_no < 0) return 0;
   uint8_t bytes[squish::kLastReadRecordSize];
   uint64_t position = uint64_t{squish::kLastReadRecordSize} * static_cast<uint32_t>(user_no);
-  SharedFile& file = *last_read_file_;
-  if (!file.Seek(static_cast<int64_t>(position)) || !file.ReadExact(bytes, sizeof bytes)) {
+  if (!last_read_file_->ReadExactAt(static_cast<int64_t>(position), bytes, sizeof bytes)) {
     return 0;  // nothing recorded for this user
   }
   uint32_t uid = squish::DecodeU32(bytes);

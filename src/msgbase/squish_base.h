@@ -95,8 +95,11 @@ class SquishBase : public MessageBase {
 
   // kSquishBadIndex unless 1 <= index <= MessageCount.
   bool CheckIndex(int32_t index);
+  // Record `position` (0-based). Records of messages read one after the
+  // other come from a small window read ahead; every index write drops it.
   bool ReadIndexRecord(uint32_t position, squish::IndexRecord* record);
   bool WriteIndexRecord(uint32_t position, const squish::IndexRecord& record);
+  void DropIndexWindow();
   // The index record of message `index`, refusing frame offset 0.
   bool ReadMessageRecord(int32_t index, squish::IndexRecord* record);
 
@@ -142,6 +145,13 @@ class SquishBase : public MessageBase {
   std::array<uint8_t, squish::kBaseHeaderSize> header_on_disk_{};
   // Reused for message frames, so reading needs no new memory per message.
   std::vector<uint8_t> buffer_;
+  // Bytes of the last message frame read: the size of the next first read.
+  size_t last_frame_read_ = 0;
+  // Index records read ahead (at most a few KB, whatever the base's size),
+  // valid only while the lock is held and until the next index write.
+  std::vector<uint8_t> index_window_;
+  uint32_t index_window_first_ = 0;
+  uint32_t last_index_read_ = 0xFFFFFFFF;
 };
 
 }  // namespace morvex

@@ -551,8 +551,11 @@ TEST_F(SquishBaseTest, SetLastReadStoresTheIdentifier) {
   EXPECT_EQ(base.LastError(), kSquishBadIndex);
   EXPECT_EQ(FileU32(Sql(), 8), 0u);
 
-  // An index record that cannot be read leaves the stored value alone.
+  // An index record that cannot be read (the file was cut by someone who
+  // ignored the lock) leaves the stored value alone.
   EXPECT_TRUE(base.SetLastRead(1, 2));
+  base.Release();
+  ASSERT_TRUE(base.Acquire());
   CutFile(Sqi(), 12);
   EXPECT_FALSE(base.SetLastRead(1, 2));
   EXPECT_EQ(base.LastError(), kFileErrorEndOfFile);
