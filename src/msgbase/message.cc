@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "config/globals.h"
 #include "config/log.h"
@@ -181,7 +182,17 @@ void Message::ParseText(const char* buffer, size_t size, ParseTarget target) {
     // into pieces of 254 bytes, which the body keeps in sequence.
     size_t limit = std::min(size - p, head_control ? i + kShortStringMax : kControlLineMax);
     if (!control && limit > wrap) limit = wrap;
-    while (i < limit && buffer[p + i] != kCr && buffer[p + i] != kCtrlA) ++i;
+    // The first CR or ^A before the limit, found with memchr: this scan is
+    // the inner loop of reading a message base.
+    if (i < limit) {
+      const char* start = buffer + p + i;
+      const size_t span = limit - i;
+      const void* cr = std::memchr(start, kCr, span);
+      size_t end = cr ? static_cast<size_t>(static_cast<const char*>(cr) - start) : span;
+      const void* ctrl_a = std::memchr(start, kCtrlA, end);
+      if (ctrl_a) end = static_cast<size_t>(static_cast<const char*>(ctrl_a) - start);
+      i += end;
+    }
     if (!control && i >= wrap) {
       // Break after the last blank, '-', '.' or ',' within the width, the
       // break character staying on this line; hard cut when there is none.
