@@ -240,11 +240,11 @@ int main(int argc, char** argv) {
               1e6 * best_model / n);
   std::printf("(b) WriteMessage, all:  %7.3f s  %6.2f us/msg  plain write() %7.3f s  ratio %.2f\n",
               best_write, 1e6 * best_write / n, best_plain_write, best_write / best_plain_write);
-  std::printf("(c) Set+GetLastRead:    %7.3f s  %6.2f us/pair plain 4-byte pwrite+pread %.2f us  "
-              "ratio %.2f\n",
-              last_read_seconds, 1e6 * last_read_seconds / kLookups,
-              1e6 * plain_last_read_seconds / kLookups,
-              last_read_seconds / plain_last_read_seconds);
+  std::printf(
+      "(c) Set+GetLastRead:    %7.3f s  %6.2f us/pair plain 4-byte pwrite+pread %.2f us  "
+      "ratio %.2f\n",
+      last_read_seconds, 1e6 * last_read_seconds / kLookups,
+      1e6 * plain_last_read_seconds / kLookups, last_read_seconds / plain_last_read_seconds);
   std::printf("Resident memory growth while reading: %ld KB (lines read %zu)\n", grown_kb,
               checksum);
   std::filesystem::remove_all(dir);

@@ -320,8 +320,8 @@ void SquishBase::UndoFrames(const FrameEdits& undo) {
 bool SquishBase::CheckMessageLengths(const FrameHeader& frame, uint64_t* used) {
   // The control area is read whole even when its stored length runs past
   // the message length; both must stay inside the frame.
-  *used = std::max<uint64_t>(frame.message_length,
-                             uint64_t{kMessageHeaderSize} + frame.control_length);
+  *used =
+      std::max<uint64_t>(frame.message_length, uint64_t{kMessageHeaderSize} + frame.control_length);
   if (*used <= frame.frame_length) return true;
   last_error_ = kSquishFrameOutOfBounds;
   return false;
@@ -349,8 +349,8 @@ std::unique_ptr<Message> SquishBase::ReadMessage(int32_t index) {
 
   // Frame header, message header and (mostly) the rest in one read.
   uint64_t available = header_.end_of_data - offset;
-  size_t guess = std::clamp(last_frame_read_ + kFirstFrameReadSlack, kMinFirstFrameRead,
-                            kMaxFirstFrameRead);
+  size_t guess =
+      std::clamp(last_frame_read_ + kFirstFrameReadSlack, kMinFirstFrameRead, kMaxFirstFrameRead);
   size_t first = static_cast<size_t>(std::min<uint64_t>(available, guess));
   if (buffer_.size() < first) buffer_.resize(first);
   if (!ReadAt(*data_file_, offset, buffer_.data(), first)) return nullptr;
@@ -379,8 +379,8 @@ std::unique_ptr<Message> SquishBase::ReadMessage(int32_t index) {
     msg->ParseText(reinterpret_cast<const char*>(control), control_length,
                    Message::ParseTarget::kKludges);
   }
-  int64_t text_stored = int64_t{frame.message_length} - int64_t{kMessageHeaderSize} -
-                        int64_t{frame.control_length};
+  int64_t text_stored =
+      int64_t{frame.message_length} - int64_t{kMessageHeaderSize} - int64_t{frame.control_length};
   if (text_stored > 0) {
     const uint8_t* text = control + frame.control_length;
     size_t text_length = LengthBeforeNul(text, static_cast<size_t>(text_stored));
@@ -567,8 +567,7 @@ bool SquishBase::RemoveIndexRecord(uint32_t position) {
     uint32_t n = std::min<uint32_t>(count - from, kIndexMoveRecords);
     block.resize(size_t{n} * kIndexRecordSize);
     if (!ReadAt(*index_file_, uint64_t{from} * kIndexRecordSize, block.data(), block.size()) ||
-        !WriteAt(*index_file_, uint64_t{from - 1} * kIndexRecordSize, block.data(),
-                 block.size())) {
+        !WriteAt(*index_file_, uint64_t{from - 1} * kIndexRecordSize, block.data(), block.size())) {
       return false;
     }
     from += n;

@@ -22,8 +22,8 @@ TEST(SquishRegressionTest, FuzzInputsThatOnceFoundFaults) {
     std::string bytes = testing::ReadFile(entry.path().string());
     ASSERT_FALSE(bytes.empty());
     morvex::testing::TempDir dir;
-    EXPECT_TRUE(morvex::testing::RunSquishFuzzInput(
-        reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), dir.path()));
+    EXPECT_TRUE(morvex::testing::RunSquishFuzzInput(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                    bytes.size(), dir.path()));
     ++replayed;
   }
   g.settings.lock_timeout = saved_timeout;
