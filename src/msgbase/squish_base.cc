@@ -31,6 +31,9 @@ constexpr size_t kFirstFrameReadSlack = 512;
 constexpr size_t kMinFirstFrameRead = 2048;
 constexpr size_t kMaxFirstFrameRead = 65536;
 
+// Room for body lines is made for one line per this many bytes of text.
+constexpr size_t kTypicalLineLength = 64;
+
 // Index records moved per read when a message is deleted.
 constexpr size_t kIndexMoveRecords = 4096;
 
@@ -385,6 +388,7 @@ std::unique_ptr<Message> SquishBase::ReadMessage(int32_t index) {
     const uint8_t* text = control + frame.control_length;
     size_t text_length = LengthBeforeNul(text, static_cast<size_t>(text_stored));
     if (text_length > 0) {
+      msg->lines.reserve(text_length / kTypicalLineLength + 1);
       msg->ParseText(reinterpret_cast<const char*>(text), text_length,
                      Message::ParseTarget::kLines);
     }
