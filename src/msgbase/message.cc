@@ -50,6 +50,17 @@ uint16_t ReadUnsigned16(std::string_view piece) {
   return ReadNumber16(piece, &value) ? value : 0;
 }
 
+// The number of bytes before the first CR or ^A among the first `length`.
+size_t LengthBeforeLineEnd(const char* text, size_t length) {
+  if (const void* cr = std::memchr(text, kCr, length)) {
+    length = static_cast<size_t>(static_cast<const char*>(cr) - text);
+  }
+  if (const void* ctrl_a = std::memchr(text, kCtrlA, length)) {
+    length = static_cast<size_t>(static_cast<const char*>(ctrl_a) - text);
+  }
+  return length;
+}
+
 bool IsBreakChar(char c) { return c == ' ' || c == '-' || c == '.' || c == ','; }
 
 // The address word of a REPLY:, REPLYTO or MSGID: value: the first
@@ -169,10 +180,12 @@ void Message::ParseText(const char* buffer, size_t size, ParseTarget target) {
   // is a kludge line as well, not body text.
   bool kludge_continues = false;
   while (p < size) {
-    if (buffer[p] == kLf) {
-      ++p;
-      if (p >= size) break;
-    }
+    // Line feeds carry no meaning in a message text: those at the start of a
+    // line (after a CR, or several in a row) are dropped, so that no body
+    // line begins with one and the body never turns into kludges when the
+    // message is written back behind its kludge lines.
+    while (p < size && buffer[p] == kLf) ++p;
+    if (p >= size) break;
     const bool starts_with_ctrl_a = buffer[p] == kCtrlA;
     const bool head_control =
         target == ParseTarget::kKludges || (in_head && (starts_with_ctrl_a || kludge_continues));
@@ -182,17 +195,7 @@ void Message::ParseText(const char* buffer, size_t size, ParseTarget target) {
     // into pieces of 254 bytes, which the body keeps in sequence.
     size_t limit = std::min(size - p, head_control ? i + kShortStringMax : kControlLineMax);
     if (!control && limit > wrap) limit = wrap;
-    // The first CR or ^A before the limit, found with memchr: this scan is
-    // the inner loop of reading a message base.
-    if (i < limit) {
-      const char* start = buffer + p + i;
-      const size_t span = limit - i;
-      const void* cr = std::memchr(start, kCr, span);
-      size_t end = cr ? static_cast<size_t>(static_cast<const char*>(cr) - start) : span;
-      const void* ctrl_a = std::memchr(start, kCtrlA, end);
-      if (ctrl_a) end = static_cast<size_t>(static_cast<const char*>(ctrl_a) - start);
-      i += end;
-    }
+    i += LengthBeforeLineEnd(buffer + p + i, limit - i);  // limit >= 1 >= i
     if (!control && i >= wrap) {
       // Break after the last blank, '-', '.' or ',' within the width, the
       // break character staying on this line; hard cut when there is none.
@@ -237,8 +240,13 @@ void Message::ApplyAddressKludges() {
     std::string_view dest = CutAt(intl, ' ', &rest);
     std::string orig = TrimBlanks(rest);
     if (!dest.empty() && !orig.empty()) {
+      // INTL names nodes: the points read so far (header, REPLY) stay.
+      const uint16_t dest_point = dest_addr.point;
+      const uint16_t orig_point = orig_addr.point;
       ParseAddress(dest, &dest_addr);
       ParseAddress(orig, &orig_addr);
+      dest_addr.point = dest_point;
+      orig_addr.point = orig_point;
     }
   }
   if (std::string msgid = GetKludge("MSGID:"); !msgid.empty() && msgid.front() != '<') {
@@ -391,9 +399,15 @@ void ParseAddress(std::string_view text, FidoAddress* address) {
 }
 
 std::string FormatAddress(const FidoAddress& address) {
-  std::string text = std::to_string(address.zone) + ":" + std::to_string(address.net) + "/" +
-                     std::to_string(address.node);
-  if (address.point != 0) text += "." + std::to_string(address.point);
+  std::string text = std::to_string(address.zone);
+  text += ':';
+  text += std::to_string(address.net);
+  text += '/';
+  text += std::to_string(address.node);
+  if (address.point != 0) {
+    text += '.';
+    text += std::to_string(address.point);
+  }
   return text;
 }
 

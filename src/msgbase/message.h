@@ -54,9 +54,9 @@ inline constexpr int kWrapWidth = 78;
 
 // Local date and time; no time zone is stored anywhere in the program.
 struct MessageDate {
-  uint16_t day = 0;     // 1..31
-  uint16_t month = 0;   // 1..12; 0 when the month name matched none
-  uint16_t year = 0;    // full year such as 1996 (below 100 from some Internet dates)
+  uint16_t day = 0;    // 1..31
+  uint16_t month = 0;  // 1..12; 0 when the month name matched none
+  uint16_t year = 0;   // full year such as 1996 (below 100 from some Internet dates)
   uint16_t hour = 0;
   uint16_t minute = 0;
   uint16_t second = 0;
@@ -73,9 +73,9 @@ class Message {
   virtual ~Message() = default;
 
   uint32_t attr = kAttrLocal;
-  std::string from;      // sender name, at most 255 characters ("" = absent)
-  std::string to;        // addressee name
-  std::string subject;   // subject line
+  std::string from;     // sender name, at most 255 characters ("" = absent)
+  std::string to;       // addressee name
+  std::string subject;  // subject line
   FidoAddress orig_addr;
   FidoAddress dest_addr;
   MessageDate date_written;
@@ -99,8 +99,8 @@ class Message {
   // Cuts `size` bytes of raw message text into lines and appends them to the
   // target; leading ^A lines (and an "AREA:" line among them) always go to
   // `kludges`, without their ^A and CR. Ordinary lines are wrapped at
-  // kWrapWidth after the last blank, '-', '.' or ','; a LF after a line is
-  // dropped. A kludge longer than 255 characters is cut, its rest becoming
+  // kWrapWidth after the last blank, '-', '.' or ','; line feeds at the start
+  // of a line are dropped. A kludge longer than 255 characters is cut, its rest becoming
   // the next kludge line; control lines in the body are cut into pieces of
   // at most 254 bytes. Never wraps control lines.
   void ParseText(const char* buffer, size_t size, ParseTarget target);

@@ -68,6 +68,10 @@ int File::OpenForReading(const std::string& path) {
   return OpenPath(path, O_RDONLY, 0, /*creates=*/false, /*regular_only=*/true);
 }
 
+int File::OpenForUpdate(const std::string& path) {
+  return OpenPath(path, O_RDWR, 0, /*creates=*/false, /*regular_only=*/true);
+}
+
 int File::CreateTruncate(const std::string& path) {
   return OpenPath(path, O_WRONLY | O_TRUNC, 0666, /*creates=*/true, /*regular_only=*/false);
 }
@@ -76,14 +80,14 @@ int File::OpenAppend(const std::string& path) {
   return OpenPath(path, O_WRONLY | O_APPEND, 0666, /*creates=*/true, /*regular_only=*/false);
 }
 
-int File::CreateExclusive(const std::string& path) {
+int File::CreateExclusive(const std::string& path, int permissions) {
   Close();
   std::string resolved;
   bool exists = false;
   if (!ResolvePathForCreate(path, &resolved, &exists)) return kErrorNotFound;
   if (exists) return kErrorExists;
   // O_EXCL also refuses a symbolic link put there in the meantime.
-  int fd = OpenRetrying(resolved, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  int fd = OpenRetrying(resolved, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
   if (fd < 0) return errno;
   fd_ = fd;
   read_only_ = false;
@@ -127,6 +131,35 @@ int File::OpenPath(const std::string& path, int flags, int create_mode, bool cre
   fd_ = fd;
   read_only_ = (flags & O_ACCMODE) == O_RDONLY;
   return kOk;
+}
+
+int ReadWholeFile(const std::string& path, uint64_t max_size, std::string* bytes,
+                  uint64_t* size_on_disk) {
+  bytes->clear();
+  *size_on_disk = 0;
+  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+  int fd = OpenRetrying(path, flags, 0);
+  if (fd < 0 && errno == ENOENT) {
+    std::string resolved;
+    if (!ResolveExistingPath(path, &resolved) || resolved == path) return kErrorNotFound;
+    fd = OpenRetrying(resolved, flags, 0);
+  }
+  if (fd < 0) return errno;
+  // The descriptor never leaves this function, so O_NONBLOCK can stay: it
+  // changes nothing for the regular file read here.
+  File file;
+  file.fd_ = fd;
+  struct stat st;
+  if (fstat(fd, &st) != 0) return errno;
+  if (S_ISDIR(st.st_mode)) return kErrorIsDirectory;
+  if (!S_ISREG(st.st_mode)) return kErrorNotRegularFile;
+  *size_on_disk = static_cast<uint64_t>(st.st_size);
+  if (*size_on_disk > max_size) return kErrorFileTooBig;
+  bytes->resize(static_cast<size_t>(*size_on_disk));
+  size_t done = 0;
+  const int error = file.Read(bytes->data(), bytes->size(), &done);
+  bytes->resize(done);
+  return error;
 }
 
 int File::Close() {

@@ -52,16 +52,20 @@ class File {
   // Opens an existing regular file for reading, without any flock (the
   // program's own text files: configuration, lists).
   int OpenForReading(const std::string& path);
+  // Opens an existing regular file for reading and writing, without any
+  // flock and without ever creating it (changing a message file in place).
+  int OpenForUpdate(const std::string& path);
   // Opens for writing, creating the file or emptying it (log, answer files,
   // lists). Character devices such as /dev/null are accepted; a FIFO without
   // a reader fails instead of blocking.
   int CreateTruncate(const std::string& path);
   // Opens for writing at the end, creating the file when missing (the log).
   int OpenAppend(const std::string& path);
-  // Creates a new file for reading and writing with mode 0600, exclusively:
-  // kErrorExists when any entry of that name (in any case spelling, also a
-  // symbolic link, even a dangling one) is there.
-  int CreateExclusive(const std::string& path);
+  // Creates a new file for reading and writing with `permissions` (0600 for
+  // temporary files; less the umask), exclusively: kErrorExists when any
+  // entry of that name (in any case spelling, also a symbolic link, even a
+  // dangling one) is there.
+  int CreateExclusive(const std::string& path, int permissions = 0600);
 
   bool is_open() const { return fd_ >= 0; }
   // The descriptor, -1 when closed.
@@ -106,9 +110,20 @@ class File {
   int OpenPath(const std::string& path, int flags, int create_mode, bool creates,
                bool regular_only);
 
+  friend int ReadWholeFile(const std::string& path, uint64_t max_size, std::string* bytes,
+                           uint64_t* size_on_disk);
+
   int fd_ = -1;
   bool read_only_ = false;
 };
+
+// Reads a whole existing regular file (found without regard to case) into
+// *bytes with as few system calls as possible: open, fstat, read, close.
+// *size_on_disk receives the size the file had when opened; *bytes is
+// shorter only when the file shrank meanwhile. A file larger than
+// `max_size` is not read: kErrorFileTooBig.
+int ReadWholeFile(const std::string& path, uint64_t max_size, std::string* bytes,
+                  uint64_t* size_on_disk);
 
 }  // namespace morvex::platform
 

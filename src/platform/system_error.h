@@ -30,6 +30,8 @@ inline constexpr int kErrorExists = EEXIST;
 inline constexpr int kErrorIsDirectory = EISDIR;
 // A FIFO, socket or device was named where a regular file is expected.
 inline constexpr int kErrorNotRegularFile = ESPIPE;
+// A file is larger than the program accepts for what it holds.
+inline constexpr int kErrorFileTooBig = EFBIG;
 
 inline bool IsNotFound(int error) { return error == ENOENT || error == ENOTDIR; }
 inline bool IsSharingViolation(int error) { return error == kErrorSharingViolation; }

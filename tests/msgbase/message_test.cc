@@ -55,6 +55,7 @@ TEST(ParseTextTest, WrapsAndCutsLines) {
       {std::string(77, 'y') + "\r", {}, {std::string(77, 'y') + "\r"}},
       {"one\r\ntwo\r\n\r\n", {}, {"one\r", "two\r", "\r"}},
       {"\n\rmid\nline\r", {}, {"\r", "mid\nline\r"}},
+      {"\n\n\x01PATH: 1\rHi\r\n\n\nthere\r", {"PATH: 1"}, {"Hi\r", "there\r"}},
       {"tail without cr", {}, {"tail without cr"}},
       // Kludges are cut at 255 characters, control lines in the body into
       // pieces of 254 bytes; neither is wrapped. The rest of a cut kludge is
@@ -151,6 +152,8 @@ TEST(ApplyAddressKludgesTest, LaterKludgesOverride) {
       {{"REPLYTO 1:2/3.4 UUCP"}, {1, 2, 3, 4}, {}},
       {{"INTL 2:320/200 2:321/100", "FMPT 5", "TOPT 6"}, {2, 321, 100, 5}, {2, 320, 200, 6}},
       {{"INTL 2:320/200"}, {}, {}},
+      // INTL names nodes: points read before it stay.
+      {{"REPLYTO 1:2/3.4 x", "INTL 5:5/5 6:6/6"}, {6, 6, 6, 4}, {5, 5, 5, 0}},
       {{"MSGID: 2:320/100.7 abcd", "INTL 3:3/3 4:4/4"}, {2, 320, 100, 7}, {3, 3, 3, 0}},
       {{"MSGID: <abc@host> 1"}, {}, {}},
       {{"MSGID: fidonet.org 1"}, {}, {}},

@@ -203,6 +203,23 @@ TEST(FileTest, LockRangeHeldByAnotherProcessTimesOut) {
   EXPECT_EQ(file.LockRange(0, 1, 0), kOk);
 }
 
+TEST(FileTest, ReadWholeFileAndItsLimits) {
+  TempDir dir;
+  dir.Write("1.MSG", "contents");
+  dir.Write("big", std::string(100, 'x'));
+  mkdir((dir / "adir").c_str(), 0755);
+  std::string bytes = "old";
+  uint64_t size = 99;
+  EXPECT_EQ(ReadWholeFile(dir / "1.msg", 1000, &bytes, &size), kOk);
+  EXPECT_EQ(bytes, "contents");
+  EXPECT_EQ(size, 8u);
+  EXPECT_EQ(ReadWholeFile(dir / "big", 99, &bytes, &size), kErrorFileTooBig);
+  EXPECT_EQ(bytes, "");
+  EXPECT_EQ(ReadWholeFile(dir / "big", 100, &bytes, &size), kOk);
+  EXPECT_EQ(ReadWholeFile(dir / "missing", 100, &bytes, &size), kErrorNotFound);
+  EXPECT_EQ(ReadWholeFile(dir / "adir", 100, &bytes, &size), kErrorIsDirectory);
+}
+
 TEST(FileTest, ClassicRecordLocksAndOurLocksKeepEachOtherOut) {
   TempDir dir;
   std::string path = dir.Write("base.sqd", std::string(100, 'x'));

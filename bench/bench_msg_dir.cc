@@ -1,0 +1,215 @@
+// The *.MSG base on a directory of 100,000 messages of about 2 KB, each
+// operation timed against the same file work done with plain open(),
+// read(), write() and close() in the same run:
+//  (a) Acquire (the directory listing) and ReadMessage of every message,
+//      against reading every file whole;
+//  (b) WriteMessage of 100,000 messages into an empty directory, against
+//      creating and writing the same images;
+//  (c) GetLastRead and SetLastRead, against one read or write of a 4-byte
+//      record with open/close around it.
+// The scratch directory comes from MORVEX_BENCH_DIR (else the system's
+// temporary directory); MORVEX_BENCH_MESSAGES changes the count.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "msgbase/msg_dir_base.h"
+#include "msgbase/msg_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+int MessageCount() {
+  const char* text = std::getenv("MORVEX_BENCH_MESSAGES");
+  int count = text != nullptr ? std::atoi(text) : 0;
+  return count > 0 ? count : 100000;
+}
+
+// A message of about 2 KB: a few kludges and 25 lines of text.
+morvex::Message SampleMessage(int i) {
+  morvex::Message msg;
+  msg.from = "Jean Dupont";
+  msg.to = "All";
+  msg.subject = "Benchmark message " + std::to_string(i);
+  msg.orig_addr = {2, 320, 100, 0};
+  msg.dest_addr = {2, 320, 200, 0};
+  msg.kludges = {"AREA:BENCH", "REPLY: 2:320/200 0000abcd"};
+  for (int line = 0; line < 25; ++line) {
+    msg.lines.push_back("Line " + std::to_string(line) +
+                        " of a message body, long enough to fill most of a row.\r");
+  }
+  msg.lines.push_back("--- Morvex\r");
+  msg.lines.push_back(" * Origin: Benchmark (2:320/100)\r");
+  return msg;
+}
+
+void Report(const char* what, int count, double ours, double plain) {
+  std::printf("%-34s %8d  %8.3f s  plain %8.3f s  ratio %6.2f  (%.1f us/op)\n", what, count, ours,
+              plain, plain > 0 ? ours / plain : 0.0, ours * 1e6 / count);
+}
+
+// Plain creates of the same images: O_CREAT | O_EXCL, one write, close.
+double PlainWrite(const std::string& dir, const std::vector<std::string>& images) {
+  const Clock::time_point start = Clock::now();
+  for (size_t i = 0; i < images.size(); ++i) {
+    const std::string path = dir + std::to_string(i + 1) + ".msg";
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 || write(fd, images[i].data(), images[i].size()) < 0) std::perror(path.c_str());
+    close(fd);
+  }
+  return SecondsSince(start);
+}
+
+// Plain whole-file reads of every message file of the directory, found by
+// its number as the base does.
+double PlainRead(const std::string& dir, int count, size_t* bytes) {
+  std::vector<char> buffer;
+  *bytes = 0;
+  const Clock::time_point start = Clock::now();
+  for (int i = 1; i <= count; ++i) {
+    const std::string path = dir + std::to_string(i) + ".msg";
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) {
+      std::perror(path.c_str());
+      continue;
+    }
+    buffer.resize(static_cast<size_t>(st.st_size));
+    ssize_t got = read(fd, buffer.data(), buffer.size());
+    if (got > 0) *bytes += static_cast<size_t>(got);
+    close(fd);
+  }
+  return SecondsSince(start);
+}
+
+// One 4-byte record read or written per call, with an exclusive open and
+// close around it, as a last-read pointer is kept.
+double PlainLastRead(const std::string& path, int count, bool write_record) {
+  const Clock::time_point start = Clock::now();
+  unsigned char record[4] = {1, 0, 1, 0};
+  for (int i = 0; i < count; ++i) {
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      std::perror(path.c_str());
+      return 0;
+    }
+    flock(fd, LOCK_EX | LOCK_NB);
+    if (write_record) {
+      if (pwrite(fd, record, sizeof(record), 20) < 0) std::perror("pwrite");
+    } else {
+      if (pread(fd, record, 2, 20) < 0) std::perror("pread");
+    }
+    close(fd);
+  }
+  return SecondsSince(start);
+}
+
+}  // namespace
+
+int main() {
+  const char* scratch_env = std::getenv("MORVEX_BENCH_DIR");
+  const std::string scratch =
+      (scratch_env != nullptr ? fs::path(scratch_env) : fs::temp_directory_path()).string() + "/";
+  const int count = MessageCount();
+  const std::string ours_dir = scratch + "msgbase/";
+  const std::string plain_dir = scratch + "plain/";
+  fs::remove_all(ours_dir);
+  fs::remove_all(plain_dir);
+  fs::create_directories(ours_dir);
+  fs::create_directories(plain_dir);
+
+  std::vector<morvex::Message> messages;
+  std::vector<std::string> images;
+  messages.reserve(static_cast<size_t>(count));
+  images.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    messages.push_back(SampleMessage(i));
+    morvex::Message prepared = messages.back();
+    prepared.PrepareKludges();
+    images.push_back(morvex::EncodeMsgFile(prepared));
+  }
+  std::printf("%d messages of %zu bytes in %s\n", count, images[0].size(), scratch.c_str());
+
+  // (b) Writing.
+  const double plain_write = PlainWrite(plain_dir, images);
+  double ours_write = 0;
+  {
+    morvex::MsgDirBase base(ours_dir);
+    if (!base.Acquire()) {
+      std::fprintf(stderr, "cannot open %s: %d\n", ours_dir.c_str(), base.LastError());
+      return 1;
+    }
+    const Clock::time_point start = Clock::now();
+    for (morvex::Message& msg : messages) {
+      if (!base.WriteMessage(msg)) {
+        std::fprintf(stderr, "write failed: %d\n", base.LastError());
+        return 1;
+      }
+    }
+    ours_write = SecondsSince(start);
+  }
+  Report("(b) WriteMessage", count, ours_write, plain_write);
+
+  // (a) Reading: the listing and every message, the plain reads before and
+  // after (page cache warm for both).
+  size_t bytes = 0;
+  double plain_read = PlainRead(ours_dir, count, &bytes);
+  double ours_open = 0;
+  double ours_read = 0;
+  {
+    const Clock::time_point open_start = Clock::now();
+    morvex::MsgDirBase base(ours_dir);
+    if (!base.Acquire() || base.Count() != count) {
+      std::fprintf(stderr, "listing gave %d messages\n", base.Count());
+      return 1;
+    }
+    ours_open = SecondsSince(open_start);
+    const Clock::time_point start = Clock::now();
+    for (int i = 1; i <= count; ++i) {
+      if (base.ReadMessage(i) == nullptr) {
+        std::fprintf(stderr, "read %d failed: %d\n", i, base.LastError());
+        return 1;
+      }
+    }
+    ours_read = SecondsSince(start);
+
+    // (c) Last-read pointers.
+    const int pointer_ops = count;
+    const Clock::time_point set_start = Clock::now();
+    for (int i = 0; i < pointer_ops; ++i) base.SetLastRead(5, i % count + 1);
+    const double ours_set = SecondsSince(set_start);
+    const Clock::time_point get_start = Clock::now();
+    int64_t sum = 0;
+    for (int i = 0; i < pointer_ops; ++i) sum += base.GetLastRead(5);
+    const double ours_get = SecondsSince(get_start);
+    const std::string plain_lastread = plain_dir + "lastread";
+    const double plain_set = PlainLastRead(plain_lastread, pointer_ops, true);
+    const double plain_get = PlainLastRead(plain_lastread, pointer_ops, false);
+
+    plain_read = std::min(plain_read, PlainRead(ours_dir, count, &bytes));
+    std::printf("%-34s %8d  %8.3f s  (%.2f us per file listed)\n", "(a) Acquire (directory listing)",
+                count, ours_open, ours_open * 1e6 / count);
+    Report("(a) ReadMessage", count, ours_read, plain_read);
+    Report("(c) SetLastRead", pointer_ops, ours_set, plain_set);
+    Report("(c) GetLastRead", pointer_ops, ours_get, plain_get);
+    if (sum == 0) std::printf("(no last-read found)\n");
+  }
+  fs::remove_all(ours_dir);
+  fs::remove_all(plain_dir);
+  return 0;
+}

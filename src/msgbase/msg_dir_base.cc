@@ -1,0 +1,269 @@
+#include "msgbase/msg_dir_base.h"
+
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "msgbase/msg_file.h"
+#include "msgbase/msg_format.h"
+#include "platform/clock.h"
+#include "platform/file.h"
+#include "platform/file_system.h"
+#include "platform/path_case.h"
+#include "platform/system_error.h"
+#include "support/find_file.h"
+#include "support/shared_file.h"
+
+namespace morvex {
+namespace {
+
+// How long a LastRead file held by another program is waited for; the
+// holder keeps it for one read or write.
+constexpr int kLastReadWaitMs = 1000;
+constexpr int kLastReadRetryMs = 20;
+
+// New message files get the usual permissions (less the umask), so the
+// mail processor and the BBS can read them.
+constexpr int kMessageFilePermissions = 0666;
+
+// The number a message file name stands for: the name without its
+// extension, written as a plain decimal number (no sign, blank or leading
+// zero, since the file is found again by that spelling) within 32 bits.
+bool MessageNumberOf(std::string_view name, int32_t* number) {
+  const size_t extension = sizeof(msg_format::kExtension) - 1;
+  if (name.size() <= extension) return false;
+  const std::string_view digits = name.substr(0, name.size() - extension);
+  if (digits.size() > 10 || (digits.size() > 1 && digits[0] == '0')) return false;
+  int64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value > std::numeric_limits<int32_t>::max()) return false;
+  *number = static_cast<int32_t>(value);
+  return true;
+}
+
+// Reads a whole message file into *bytes; 0 or an error code.
+int ReadMessageFile(const std::string& path, std::string* bytes) {
+  uint64_t size_on_disk = 0;
+  const int error = platform::ReadWholeFile(path, msg_format::kMaxFileSize, bytes, &size_on_disk);
+  if (error != platform::kOk) return error;
+  return bytes->size() < size_on_disk ? kFileErrorEndOfFile : platform::kOk;
+}
+
+// Opens the LastRead file exclusively, waiting a little while another
+// program holds it.
+std::unique_ptr<SharedFile> OpenLastRead(const std::string& directory) {
+  const std::string name = directory + msg_format::kLastReadName;
+  const int64_t deadline = platform::MonotonicMilliseconds() + kLastReadWaitMs;
+  for (;;) {
+    auto file = std::make_unique<SharedFile>(name, kSharedExclusive);
+    if (file->is_open()) return file;
+    if (!platform::IsSharingViolation(file->error()) ||
+        platform::MonotonicMilliseconds() >= deadline) {
+      return file;
+    }
+    platform::SleepMilliseconds(kLastReadRetryMs);
+  }
+}
+
+}  // namespace
+
+MsgDirBase::MsgDirBase(const std::string& path) {
+  std::string directory = path;
+  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  std::string resolved;
+  if (!directory.empty() && platform::ResolveExistingPath(directory, &resolved) &&
+      platform::IsDirectory(resolved)) {
+    directory_ = resolved;
+    if (directory_.back() != '/') directory_ += '/';
+    valid_ = true;
+  } else {
+    directory_ = directory + "/";
+    BaseCreateError = kMsgDirMissing;
+  }
+}
+
+MsgDirBase::~MsgDirBase() { ReleaseAll(); }
+
+bool MsgDirBase::Open() {
+  std::vector<SearchRecord> records;
+  if (!FindFiles(directory_ + "*" + msg_format::kExtension, kAttrNormal, /*details=*/false,
+                 &records)) {
+    last_error_ = FileError();
+    return false;
+  }
+  std::vector<int32_t> found;
+  found.reserve(records.size());
+  for (const SearchRecord& record : records) {
+    int32_t number;
+    if (MessageNumberOf(record.name, &number)) found.push_back(number);
+  }
+  numbers_ = std::make_unique<NumberCollection>(100, 100);
+  numbers_->InsertMany(found);
+  highest_number_ = numbers_->Count() > 0 ? numbers_->At(numbers_->Count() - 1) : 0;
+  return true;
+}
+
+bool MsgDirBase::Close() {
+  numbers_.reset();
+  return true;
+}
+
+std::string MsgDirBase::MessagePath(int32_t number) const {
+  return directory_ + std::to_string(number) + msg_format::kExtension;
+}
+
+bool MsgDirBase::CheckIndex(int32_t index) {
+  if (index >= 1 && index <= numbers_->Count()) return true;
+  last_error_ = kMsgDirBadIndex;
+  return false;
+}
+
+int32_t MsgDirBase::Count() {
+  if (!CheckOpen()) return -1;
+  return numbers_->Count();
+}
+
+std::unique_ptr<Message> MsgDirBase::ReadMessage(int32_t index) {
+  if (!CheckOpen() || !CheckIndex(index)) return nullptr;
+  std::string bytes;
+  int error = ReadMessageFile(MessagePath(NumberAt(index)), &bytes);
+  if (error != platform::kOk) {
+    last_error_ = error;
+    return nullptr;
+  }
+  std::unique_ptr<Message> msg = DecodeMsgFile(bytes.data(), bytes.size());
+  if (msg == nullptr) last_error_ = kFileErrorEndOfFile;
+  return msg;
+}
+
+bool MsgDirBase::WriteMessage(Message& msg) {
+  if (!CheckOpen()) return false;
+  msg.PrepareKludges();
+  const std::string image = EncodeMsgFile(msg);
+
+  int32_t number = highest_number_;
+  platform::File file;
+  std::string path;
+  for (;;) {
+    if (number == std::numeric_limits<int32_t>::max()) {
+      last_error_ = platform::kErrorExists;
+      return false;
+    }
+    ++number;
+    path = MessagePath(number);
+    const int error = file.CreateExclusive(path, kMessageFilePermissions);
+    if (error == platform::kOk) break;
+    if (error != platform::kErrorExists) {
+      last_error_ = error;
+      return false;
+    }
+  }
+  // Numbers taken meanwhile by other programs are passed over for good.
+  highest_number_ = number;
+
+  int error = file.Write(image.data(), image.size());
+  const int close_error = file.Close();
+  if (error == platform::kOk) error = close_error;
+  if (error != platform::kOk) {
+    // A partial message would be read as a damaged one by every program.
+    platform::RemoveFile(path);
+    last_error_ = error;
+    return false;
+  }
+  numbers_->Insert(number);
+  return true;
+}
+
+int64_t MsgDirBase::ChangeAttributes(int32_t index, uint32_t and_mask, uint32_t or_mask) {
+  if (!CheckOpen() || !CheckIndex(index)) return -1;
+  platform::File file;
+  int error = file.OpenForUpdate(MessagePath(NumberAt(index)));
+  if (error != platform::kOk) {
+    last_error_ = error;
+    return -1;
+  }
+  unsigned char header[msg_format::kHeaderSize];
+  size_t done = 0;
+  error = file.ReadAt(0, header, sizeof(header), &done);
+  if (error != platform::kOk || done < sizeof(header)) {
+    last_error_ = error != platform::kOk ? error : kFileErrorEndOfFile;
+    return -1;
+  }
+  const uint16_t old_attr = MsgFileAttributes(header);
+  const uint16_t new_attr = static_cast<uint16_t>(((old_attr & and_mask) | or_mask) & 0xFFFF);
+  if (new_attr != old_attr) {
+    const unsigned char word[2] = {static_cast<unsigned char>(new_attr & 0xFF),
+                                   static_cast<unsigned char>(new_attr >> 8)};
+    error = file.WriteAt(msg_format::kAttributeOffset, word, sizeof(word));
+    if (error != platform::kOk) last_error_ = error;
+  }
+  return old_attr;
+}
+
+bool MsgDirBase::DeleteMessage(int32_t index) {
+  if (!CheckOpen() || !CheckIndex(index)) return false;
+  const int error = platform::RemoveFile(MessagePath(NumberAt(index)));
+  if (error != platform::kOk) {
+    last_error_ = error;
+    return false;
+  }
+  numbers_->AtDelete(index - 1);
+  return true;
+}
+
+int32_t MsgDirBase::GetLastRead(int32_t user_no) {
+  if (!CheckOpen()) return -1;
+  if (user_no < 0) return 0;
+  std::unique_ptr<SharedFile> file = OpenLastRead(directory_);
+  if (!file->is_open()) {
+    last_error_ = file->error();
+    return 0;
+  }
+  const int64_t offset = static_cast<int64_t>(user_no) * msg_format::kLastReadRecordSize;
+  const int64_t size = file->Size();
+  if (size < 0) {
+    last_error_ = file->error();
+    return 0;
+  }
+  if (size < offset + 2) return 0;
+  unsigned char word[2];
+  if (!file->Seek(offset) || !file->ReadExact(word, sizeof(word))) {
+    last_error_ = file->error();
+    return 0;
+  }
+  const int32_t number = word[0] | (word[1] << 8);
+  if (number == 0) return 0;
+  // The position of the number, or of the largest number below it when that
+  // message has gone meanwhile.
+  int position;
+  const bool found = numbers_->Search(number, &position);
+  return found ? position + 1 : position;
+}
+
+bool MsgDirBase::SetLastRead(int32_t user_no, int32_t index) {
+  if (!CheckOpen()) return false;
+  if (user_no < 0) {
+    last_error_ = kMsgDirBadIndex;
+    return false;
+  }
+  const int32_t number = index >= 1 && index <= numbers_->Count() ? NumberAt(index) : 0;
+  const unsigned char record[msg_format::kLastReadRecordSize] = {
+      static_cast<unsigned char>(number & 0xFF), static_cast<unsigned char>((number >> 8) & 0xFF),
+      static_cast<unsigned char>(number & 0xFF), static_cast<unsigned char>((number >> 8) & 0xFF)};
+  std::unique_ptr<SharedFile> file = OpenLastRead(directory_);
+  if (!file->is_open()) {
+    last_error_ = file->error();
+    return false;
+  }
+  const int64_t offset = static_cast<int64_t>(user_no) * msg_format::kLastReadRecordSize;
+  if (!file->Seek(offset) || !file->Write(record, sizeof(record))) {
+    last_error_ = file->error();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace morvex

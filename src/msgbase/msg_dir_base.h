@@ -1,0 +1,77 @@
+// A message area stored as a directory of FTS-0001 message files, one file
+// per message named after its number ("1.msg", "2.msg", ...), with a
+// LastRead file of per-user pointers (layouts in msg_format.h).
+//
+// While acquired the base keeps only the sorted list of the message numbers
+// present; index i (1-based) is the i-th smallest. The list is read once by
+// Open and follows this object's own writes and deletions, not other
+// programs' changes, except that a new message never takes a name that exists
+// by then.
+//
+// Sharing: no lock on the directory. A new message file is created
+// exclusively, so a file another program wrote meanwhile is never
+// overwritten; the LastRead file is held open exclusively for one read or
+// write.
+#ifndef MORVEX_MSGBASE_MSG_DIR_BASE_H_
+#define MORVEX_MSGBASE_MSG_DIR_BASE_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "msgbase/message_base.h"
+#include "support/collection.h"
+
+namespace morvex {
+
+class MsgDirBase : public MessageBase {
+ public:
+  // `path` names the directory, found without regard to case. When it is
+  // not an existing directory, Valid() is false and BaseCreateError 3.
+  explicit MsgDirBase(const std::string& path);
+  ~MsgDirBase() override;
+
+  int32_t Count() override;
+  // nullptr with LastError: 3001 for an index out of range, the system code
+  // when the file cannot be opened or read, platform::kErrorFileTooBig for a
+  // file above msg_format::kMaxFileSize, kFileErrorEndOfFile for a file
+  // shorter than its header or one that shrank while being read.
+  std::unique_ptr<Message> ReadMessage(int32_t index) override;
+  // Creates "N.msg" for the next free number above every number seen since
+  // Open (also deleted ones). False with the system code when the file
+  // cannot be created or written; a partly written file is removed.
+  bool WriteMessage(Message& msg) override;
+  // Works on the 16-bit attribute word; bits above it are dropped.
+  int64_t ChangeAttributes(int32_t index, uint32_t and_mask, uint32_t or_mask) override;
+  bool DeleteMessage(int32_t index) override;
+  // The stored number's index; when that message is gone, the index of the
+  // largest number below it (0 when there is none).
+  int32_t GetLastRead(int32_t user_no) override;
+  // Stores the number of the message at `index` (0 for an index outside the
+  // base) as the user's record.
+  bool SetLastRead(int32_t user_no, int32_t index) override;
+
+  // The directory, as spelt on disk, with a trailing '/'.
+  const std::string& directory() const { return directory_; }
+
+ protected:
+  bool Open() override;
+  bool Close() override;
+
+ private:
+  // The file of message number `number`.
+  std::string MessagePath(int32_t number) const;
+  // True for 1..Count(); sets LastError 3001 otherwise.
+  bool CheckIndex(int32_t index);
+  int32_t NumberAt(int32_t index) const { return numbers_->At(index - 1); }
+
+  std::string directory_;
+  std::unique_ptr<NumberCollection> numbers_;  // present while open
+  // The largest number seen since Open, deleted ones included: new messages
+  // are numbered above it.
+  int32_t highest_number_ = 0;
+};
+
+}  // namespace morvex
+
+#endif  // MORVEX_MSGBASE_MSG_DIR_BASE_H_
