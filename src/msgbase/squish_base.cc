@@ -239,6 +239,16 @@ bool SquishBase::WriteIndexRecord(uint32_t position, const IndexRecord& record) 
   return WriteAt(*index_file_, uint64_t{kIndexRecordSize} * position, bytes, sizeof bytes);
 }
 
+bool SquishBase::PeekIndexWindow(uint32_t position, IndexRecord* record) const {
+  if (position < index_window_first_ ||
+      position - index_window_first_ >= index_window_.size() / kIndexRecordSize) {
+    return false;
+  }
+  *record = squish::DecodeIndexRecord(index_window_.data() +
+                                      size_t{position - index_window_first_} * kIndexRecordSize);
+  return true;
+}
+
 void SquishBase::DropIndexWindow() {
   index_window_.clear();
   index_window_first_ = 0;
@@ -354,6 +364,13 @@ std::unique_ptr<Message> SquishBase::ReadMessage(int32_t index) {
   uint64_t available = header_.end_of_data - offset;
   size_t guess =
       std::clamp(last_frame_read_ + kFirstFrameReadSlack, kMinFirstFrameRead, kMaxFirstFrameRead);
+  // Frames written one after the other lie end to end: the next message's
+  // frame then starts right after this one.
+  IndexRecord next;
+  if (PeekIndexWindow(static_cast<uint32_t>(index), &next) && next.frame_offset > offset) {
+    guess = std::clamp<size_t>(next.frame_offset - offset, kFrameHeaderSize + kMessageHeaderSize,
+                               kMaxFirstFrameRead);
+  }
   size_t first = static_cast<size_t>(std::min<uint64_t>(available, guess));
   if (buffer_.size() < first) buffer_.resize(first);
   if (!ReadAt(*data_file_, offset, buffer_.data(), first)) return nullptr;
