@@ -36,6 +36,12 @@ enum BaseError : int {
   kSquishBadFrameSignature = 2004,
   kSquishBadFrameType = 2005,
   kSquishBadIndex = 2006,  // index out of range, or last-read id beyond the base
+  // The index record has frame offset 0: another program is still writing
+  // the message. Readers take it as the end of the area for this run.
+  kSquishMessageBeingWritten = 2007,
+  // A frame lies outside the data (in the header, past the end of the data)
+  // or its lengths do not fit its frame.
+  kSquishFrameOutOfBounds = 2008,
   kMsgDirBadIndex = 3001,  // index out of range (*.MSG)
   kMsgDirMissing = 3,      // BaseCreateError: the *.MSG directory does not exist
 };
