@@ -91,6 +91,7 @@ TEST(FileListTest, LinesBecomeEntriesAndDescriptions) {
       {"sorted by name without regard to case",
        "b.zip\nC.ZIP\na.zip\n",
        {{"a.zip", {}}, {"b.zip", {}}, {"C.ZIP", {}}}},
+      {"tabs inside a description become blanks", "FOO.ZIP\t\ta\tb \t\n", {{"FOO.ZIP", {"a b"}}}},
       {"tab after the name and tab-indented continuation",
        "ms-vscode.live-server\t   Hosts a server\n\tand more\n",
        {{"ms-vscode.live-server", {"Hosts a server", "and more"}}}},
