@@ -126,8 +126,8 @@ class EntryReader {
     // Folded now, while the name is at hand: a big list no longer fits the
     // processor's caches by the time it is sorted.
     keys_.push_back(UpperCase(entry->name));
-    pending_ = entry.get();
-    entries_.push_back(entry.release());
+    entries_.push_back(entry.get());
+    pending_ = entry.release();
   }
 
   // Hands the entries over to the empty `list`, sorted, the first of each
