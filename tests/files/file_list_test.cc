@@ -116,7 +116,7 @@ TEST(FileListTest, LinesBecomeEntriesAndDescriptions) {
         {"DNS", {"Domain Name"}},
         {"RG0930F.ZIP", {}}}},
       {"lines whose name comes out empty are ignored",
-       std::string("\f\nA.ZIP a\n\x01\x02\n\"\" quoted nothing\n  still a\n", 44),
+       "\f\nA.ZIP a\n\x01\x02\n\"\" quoted nothing\n  still a\n",
        {{"A.ZIP", {"a", "still a"}}}},
       {"binary junk makes no entry of nothing", std::string("\0\0\0 \xff\xfe\n\x1a\x1a\n", 10), {}},
   };
