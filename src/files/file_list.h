@@ -21,7 +21,7 @@
 //    and makes none; and a line whose name comes out empty (control
 //    characters only, or "") is ignored.
 //  - A line beginning with a blank, tab, '<', '>' or '+' continues the entry
-//    before it: those characters and '|' (the PCBoard continuation mark) are
+//    before it: those characters and '|' (a continuation mark some lists use) are
 //    removed from its front and what remains, unwrapped, is one more
 //    description line (possibly empty). Before the first entry, or after a
 //    separator, it is ignored.

@@ -98,7 +98,7 @@ TEST(FileListTest, LinesBecomeEntriesAndDescriptions) {
       {"CR-only and CR LF line ends, end mark",
        "A.ZIP a\rB.ZIP b\r  more\r\nC.ZIP c\x1a",
        {{"A.ZIP", {"a"}}, {"B.ZIP", {"b", "more"}}, {"C.ZIP", {"c"}}}},
-      {"PCBoard continuation mark",
+      {"pipe continuation mark",
        "T.INO text\n                               | \n                               | git add "
        ".\n",
        {{"T.INO", {"text", "", "git add ."}}}},
@@ -318,7 +318,7 @@ TEST(FileListSampleTest, PaddedNamesWithIndentedContinuations) {
   EXPECT_EQ(lister->description.At(1), "!path!name!ext");
 }
 
-TEST(FileListSampleTest, EightDotThreeColumnsOfARenegadeList) {
+TEST(FileListSampleTest, EightDotThreeColumnsWithATitleLine) {
   FileListPtr list = LoadSample("rg119src-FILES.BBS");
   EXPECT_NE(Find(*list, "ACTIONS.ASC"), nullptr);
   EXPECT_NE(Find(*list, "ACTIONS.LST"), nullptr);
@@ -326,7 +326,7 @@ TEST(FileListSampleTest, EightDotThreeColumnsOfARenegadeList) {
   const FileEntry* banner = Find(*list, "RG0930F.ZIP");
   ASSERT_NE(banner, nullptr);
   EXPECT_EQ(banner->description.Count(), 8);
-  EXPECT_EQ(banner->description.At(2), "The Renegade Bulletin Board System");
+  EXPECT_EQ(banner->description.At(5), "Download This To Start You Own BBS!!");
   // 52 files with a count, the archive and the title line, whose first word
   // is taken as a name.
   EXPECT_EQ(list->Count(), 54);
