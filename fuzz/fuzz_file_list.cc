@@ -22,11 +22,19 @@ namespace {
 
 using namespace morvex;
 
-std::string ListPath() {
-  std::random_device random;
-  return (std::filesystem::temp_directory_path() /
-          ("morvex_fuzz_file_list_" + std::to_string(random())))
-      .string();
+const std::string& ListPath() {
+  static const std::string path = [] {
+    std::random_device random;
+    return (std::filesystem::temp_directory_path() /
+            ("morvex_fuzz_file_list_" + std::to_string(random())))
+        .string();
+  }();
+  return path;
+}
+
+void RemoveList() {
+  std::error_code ignored;
+  std::filesystem::remove(ListPath(), ignored);
 }
 
 // The lines as the list reader sees them: ended by CR LF, LF or CR, the
@@ -109,7 +117,11 @@ FileList ReferenceList(std::string_view data) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = ListPath();
+  static const std::string path = [] {
+    std::string name = ListPath();
+    std::atexit(RemoveList);  // after the name exists, so it outlives the handler
+    return name;
+  }();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
