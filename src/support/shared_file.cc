@@ -91,6 +91,18 @@ bool SharedFile::Read(void* buffer, size_t n, size_t* count) {
 
 bool SharedFile::Write(const void* buffer, size_t n) { return Report(file_.Write(buffer, n)); }
 
+bool SharedFile::ReadExactAt(int64_t offset, void* buffer, size_t n) {
+  if (offset < 0) return Report(EINVAL);
+  size_t count = 0;
+  if (!Report(file_.ReadAt(static_cast<uint64_t>(offset), buffer, n, &count))) return false;
+  return count == n || Report(kFileErrorEndOfFile);
+}
+
+bool SharedFile::WriteAt(int64_t offset, const void* buffer, size_t n) {
+  if (offset < 0) return Report(EINVAL);
+  return Report(file_.WriteAt(static_cast<uint64_t>(offset), buffer, n));
+}
+
 bool SharedFile::Truncate() {
   uint64_t position = 0;
   if (!Report(file_.Position(&position))) return false;

@@ -84,6 +84,10 @@ class SharedFile {
   bool Read(void* buffer, size_t n, size_t* count);
   // Writes all n bytes at the position.
   bool Write(const void* buffer, size_t n);
+  // The same at `offset`, in one system call, leaving the position alone
+  // (the message bases, which read and write records all over a file).
+  bool ReadExactAt(int64_t offset, void* buffer, size_t n);
+  bool WriteAt(int64_t offset, const void* buffer, size_t n);
   // Sets the size of the file to the current position.
   bool Truncate();
 

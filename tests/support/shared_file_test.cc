@@ -250,5 +250,20 @@ TEST(SharedFileTest, FileErrorFollowsTheLatestOperationOfAnyFile) {
   EXPECT_EQ(bad.error(), platform::kErrorNotFound);
 }
 
+TEST(SharedFileTest, PositionedReadsAndWritesLeaveThePositionAlone) {
+  TempDir dir;
+  SharedFile file(dir.Write("records", "0123456789"), kSharedReadWrite);
+  ASSERT_TRUE(file.Seek(2));
+  char bytes[4] = {};
+  ASSERT_TRUE(file.ReadExactAt(6, bytes, 4));
+  EXPECT_EQ(std::string(bytes, 4), "6789");
+  EXPECT_TRUE(file.WriteAt(12, "ab", 2));  // past the end: the file grows
+  EXPECT_EQ(file.Position(), 2);
+  EXPECT_FALSE(file.ReadExactAt(11, bytes, 4));
+  EXPECT_EQ(FileError(), kFileErrorEndOfFile);
+  EXPECT_FALSE(file.ReadExactAt(-1, bytes, 1));
+  EXPECT_EQ(dir.Read("records"), std::string("0123456789") + '\0' + '\0' + "ab");
+}
+
 }  // namespace
 }  // namespace morvex

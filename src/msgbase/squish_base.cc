@@ -1,0 +1,691 @@
+#include "msgbase/squish_base.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include "config/globals.h"
+#include "msgbase/squish_hash.h"
+#include "platform/system_error.h"
+#include "support/text.h"
+
+namespace morvex {
+
+using squish::BaseHeader;
+using squish::FrameHeader;
+using squish::IndexRecord;
+using squish::kBaseHeaderSize;
+using squish::kFrameHeaderSize;
+using squish::kIndexRecordSize;
+using squish::kMessageHeaderSize;
+
+namespace {
+
+constexpr uint64_t kMaxOffset = std::numeric_limits<uint32_t>::max();
+
+// The first read of a message frame takes the size of the previous frame
+// read plus this much (and at least kMinFirstFrameRead), so that most
+// messages come in one read without copying much more than they hold.
+constexpr size_t kFirstFrameReadSlack = 512;
+constexpr size_t kMinFirstFrameRead = 2048;
+constexpr size_t kMaxFirstFrameRead = 65536;
+
+// Index records moved per read when a message is deleted.
+constexpr size_t kIndexMoveRecords = 4096;
+
+// Index records read at once when messages are read one after the other.
+constexpr uint32_t kIndexWindowRecords = 256;
+
+// The lock that every Squish program takes on the data file.
+constexpr int64_t kBaseLockOffset = 0;
+constexpr int64_t kBaseLockLength = 1;
+
+// "AREA.SQD", "area.sqi", "Area.SqL" -> "AREA", "area", "Area".
+std::string StripSquishExtension(const std::string& path) {
+  size_t n = path.size();
+  if (n > 4 && path[n - 4] == '.' && UpperChar(path[n - 3]) == 'S' &&
+      UpperChar(path[n - 2]) == 'Q') {
+    return path.substr(0, n - 4);
+  }
+  return path;
+}
+
+// The stored text of a field as it is written (cut, and ended at a NUL).
+std::string_view StoredText(std::string_view text, size_t field_size) {
+  text = text.substr(0, field_size - 1);
+  size_t nul = text.find('\0');
+  return nul == std::string_view::npos ? text : text.substr(0, nul);
+}
+
+uint32_t IndexHash(std::string_view to, uint32_t attr) {
+  uint32_t hash = SquishHash(StoredText(to, squish::kToSize));
+  if (attr & kAttrRead) hash |= squish::kIndexHashReadBit;
+  return hash;
+}
+
+// The first `n` bytes of `bytes`, up to the first NUL.
+size_t LengthBeforeNul(const uint8_t* bytes, size_t n) {
+  const void* nul = n == 0 ? nullptr : std::memchr(bytes, 0, n);
+  return nul == nullptr ? n : static_cast<size_t>(static_cast<const uint8_t*>(nul) - bytes);
+}
+
+void EncodeMessageHeader(const Message& msg, uint32_t uid, uint8_t* p) {
+  std::fill(p, p + kMessageHeaderSize, 0);
+  squish::EncodeU32(p + squish::kAttrOffset, msg.attr | squish::kAttrUidValid);
+  squish::EncodeText(msg.from, p + squish::kFromOffset, squish::kFromSize);
+  squish::EncodeText(msg.to, p + squish::kToOffset, squish::kToSize);
+  squish::EncodeText(msg.subject, p + squish::kSubjectOffset, squish::kSubjectSize);
+  squish::EncodeAddress(msg.orig_addr, p + squish::kOrigAddrOffset);
+  squish::EncodeAddress(msg.dest_addr, p + squish::kDestAddrOffset);
+  squish::EncodeU32(p + squish::kDateWrittenOffset, squish::EncodeDosStamp(msg.date_written));
+  squish::EncodeU32(p + squish::kDateArrivedOffset, squish::EncodeDosStamp(msg.date_arrived));
+  squish::EncodeU32(p + squish::kUidOffset, uid);
+  squish::EncodeText(FormatFtsDate(msg.date_written), p + squish::kFtsDateOffset,
+                     squish::kFtsDateSize);
+}
+
+void DecodeMessageHeader(const uint8_t* p, Message* msg) {
+  msg->attr = squish::DecodeU32(p + squish::kAttrOffset);
+  msg->from = squish::DecodeText(p + squish::kFromOffset, squish::kFromSize);
+  msg->to = squish::DecodeText(p + squish::kToOffset, squish::kToSize);
+  msg->subject = squish::DecodeText(p + squish::kSubjectOffset, squish::kSubjectSize);
+  msg->orig_addr = squish::DecodeAddress(p + squish::kOrigAddrOffset);
+  msg->dest_addr = squish::DecodeAddress(p + squish::kDestAddrOffset);
+  msg->date_written = squish::DecodeDosStamp(squish::DecodeU32(p + squish::kDateWrittenOffset));
+  msg->date_arrived = squish::DecodeDosStamp(squish::DecodeU32(p + squish::kDateArrivedOffset));
+}
+
+bool SameFrame(const FrameHeader& a, const FrameHeader& b) {
+  return a.signature == b.signature && a.next == b.next && a.prev == b.prev &&
+         a.frame_length == b.frame_length && a.message_length == b.message_length &&
+         a.control_length == b.control_length && a.type == b.type && a.reserved == b.reserved;
+}
+
+}  // namespace
+
+SquishBase::SquishBase(const std::string& path) {
+  if (path.empty()) {
+    BaseCreateError = platform::kErrorNotFound;
+    return;
+  }
+  base_path_ = StripSquishExtension(path);
+  std::unique_ptr<SharedFile>* files[] = {&data_file_, &index_file_, &last_read_file_};
+  const char* extensions[] = {".sqd", ".sqi", ".sql"};
+  for (int i = 0; i < 3; ++i) {
+    auto file = std::make_unique<SharedFile>(base_path_ + extensions[i], kSharedReadWrite);
+    if (!file->is_open()) {
+      BaseCreateError = FileError();
+      data_file_.reset();
+      index_file_.reset();
+      last_read_file_.reset();
+      return;
+    }
+    *files[i] = std::move(file);
+  }
+  valid_ = true;
+}
+
+SquishBase::~SquishBase() { ReleaseAll(); }
+
+// --- Opening and closing ----------------------------------------------------
+
+bool SquishBase::Open() {
+  DropIndexWindow();
+  SharedFile& data = *data_file_;
+  if (!data.LockRange(g.settings.lock_timeout, kBaseLockOffset, kBaseLockLength)) {
+    last_error_ = data.error();
+    return false;
+  }
+  auto fail = [&](int code) {
+    last_error_ = code;
+    data.UnlockRange(kBaseLockOffset, kBaseLockLength);
+    return false;
+  };
+
+  int64_t data_size = data.Size();
+  if (data_size < 0) return fail(data.error());
+  if (data_size == 0) {
+    header_ = squish::NewBaseHeader(base_path_);
+    auto bytes = squish::EncodeBaseHeader(header_);
+    if (!WriteAt(data, 0, bytes.data(), bytes.size())) return fail(last_error_);
+    header_ = squish::DecodeBaseHeader(bytes.data());
+    header_on_disk_ = bytes;
+    data_size = kBaseHeaderSize;
+  } else {
+    std::array<uint8_t, kBaseHeaderSize> bytes;
+    if (!ReadAt(data, 0, bytes.data(), bytes.size())) return fail(last_error_);
+    header_ = squish::DecodeBaseHeader(bytes.data());
+    header_on_disk_ = bytes;
+  }
+
+  int64_t index_size = index_file_->Size();
+  if (index_size < 0) return fail(index_file_->error());
+  if (static_cast<uint64_t>(index_size) < uint64_t{kIndexRecordSize} * header_.message_count) {
+    return fail(kSquishIndexTooShort);
+  }
+  // An end of data inside the header would let a new frame overwrite it.
+  if (static_cast<uint64_t>(data_size) < header_.end_of_data ||
+      header_.end_of_data < kBaseHeaderSize) {
+    return fail(kSquishDataTooShort);
+  }
+  if (header_.high_message != header_.message_count) return fail(kSquishCountMismatch);
+  if (header_.frame_header_size != kFrameHeaderSize) return fail(kSquishBadFrameHeaderSize);
+  return true;
+}
+
+bool SquishBase::Close() {
+  auto bytes = squish::EncodeBaseHeader(header_);
+  if (bytes != header_on_disk_) {
+    // On failure the lock stays, so that a later Release can try again.
+    if (!WriteAt(*data_file_, 0, bytes.data(), bytes.size())) return false;
+    header_on_disk_ = bytes;
+  }
+  data_file_->UnlockRange(kBaseLockOffset, kBaseLockLength);
+  return true;
+}
+
+// --- Low-level access -------------------------------------------------------
+
+bool SquishBase::ReadAt(SharedFile& file, uint64_t offset, void* buffer, size_t n) {
+  if (file.ReadExactAt(static_cast<int64_t>(offset), buffer, n)) return true;
+  last_error_ = file.error();
+  return false;
+}
+
+bool SquishBase::WriteAt(SharedFile& file, uint64_t offset, const void* buffer, size_t n) {
+  if (file.WriteAt(static_cast<int64_t>(offset), buffer, n)) return true;
+  last_error_ = file.error();
+  return false;
+}
+
+bool SquishBase::CheckIndex(int32_t index) {
+  if (index >= 1 && static_cast<uint32_t>(index) <= header_.message_count) return true;
+  last_error_ = kSquishBadIndex;
+  return false;
+}
+
+bool SquishBase::ReadIndexRecord(uint32_t position, IndexRecord* record) {
+  const bool sequential = position == last_index_read_ + 1;
+  last_index_read_ = position;
+  if (position < index_window_first_ ||
+      position - index_window_first_ >= index_window_.size() / kIndexRecordSize) {
+    // Messages read one after the other take their records a window at a
+    // time; any other access reads just the one record.
+    uint32_t records = 1;
+    if (sequential && position < header_.message_count) {
+      records = std::min<uint32_t>(header_.message_count - position, kIndexWindowRecords);
+    }
+    index_window_.resize(size_t{records} * kIndexRecordSize);
+    if (!ReadAt(*index_file_, uint64_t{kIndexRecordSize} * position, index_window_.data(),
+                index_window_.size())) {
+      DropIndexWindow();
+      return false;
+    }
+    index_window_first_ = position;
+  }
+  *record = squish::DecodeIndexRecord(index_window_.data() +
+                                      size_t{position - index_window_first_} * kIndexRecordSize);
+  return true;
+}
+
+bool SquishBase::WriteIndexRecord(uint32_t position, const IndexRecord& record) {
+  DropIndexWindow();
+  uint8_t bytes[kIndexRecordSize];
+  squish::EncodeIndexRecord(record, bytes);
+  return WriteAt(*index_file_, uint64_t{kIndexRecordSize} * position, bytes, sizeof bytes);
+}
+
+void SquishBase::DropIndexWindow() {
+  index_window_.clear();
+  index_window_first_ = 0;
+  last_index_read_ = 0xFFFFFFFF;
+}
+
+bool SquishBase::ReadMessageRecord(int32_t index, IndexRecord* record) {
+  if (!ReadIndexRecord(static_cast<uint32_t>(index - 1), record)) return false;
+  if (record->frame_offset == 0) {
+    last_error_ = kSquishMessageBeingWritten;
+    return false;
+  }
+  return true;
+}
+
+bool SquishBase::CheckFrameBounds(uint32_t offset, const FrameHeader& frame) {
+  uint64_t end = header_.end_of_data;
+  if (offset >= kBaseHeaderSize && uint64_t{offset} + kFrameHeaderSize <= end &&
+      frame.frame_length <= end - offset - kFrameHeaderSize) {
+    return true;
+  }
+  last_error_ = kSquishFrameOutOfBounds;
+  return false;
+}
+
+bool SquishBase::CheckFrame(const FrameHeader& frame, uint16_t expected_type) {
+  if (frame.signature != squish::kFrameSignature) {
+    last_error_ = kSquishBadFrameSignature;
+    return false;
+  }
+  if (frame.type != expected_type) {
+    last_error_ = kSquishBadFrameType;
+    return false;
+  }
+  return true;
+}
+
+bool SquishBase::ReadFrame(uint32_t offset, uint16_t expected_type, FrameHeader* frame) {
+  FrameHeader empty;
+  empty.frame_length = 0;
+  if (!CheckFrameBounds(offset, empty)) return false;
+  uint8_t bytes[kFrameHeaderSize];
+  if (!ReadAt(*data_file_, offset, bytes, sizeof bytes)) return false;
+  *frame = squish::DecodeFrameHeader(bytes);
+  return CheckFrame(*frame, expected_type) && CheckFrameBounds(offset, *frame);
+}
+
+bool SquishBase::WriteFrame(uint32_t offset, const FrameHeader& frame) {
+  uint8_t bytes[kFrameHeaderSize];
+  squish::EncodeFrameHeader(frame, bytes);
+  return WriteAt(*data_file_, offset, bytes, sizeof bytes);
+}
+
+FrameHeader* SquishBase::EditFrame(FrameEdits& edits, uint32_t offset, uint16_t expected_type) {
+  for (FrameEdit& edit : edits) {
+    if (edit.offset != offset) continue;
+    if (edit.before.type != expected_type) {
+      last_error_ = kSquishBadFrameType;
+      return nullptr;
+    }
+    return &edit.after;
+  }
+  FrameHeader frame;
+  if (!ReadFrame(offset, expected_type, &frame)) return nullptr;
+  edits.push_back({offset, frame, frame});
+  return &edits.back().after;
+}
+
+bool SquishBase::CommitFrames(const FrameEdits& edits, FrameEdits* undo) {
+  for (const FrameEdit& edit : edits) {
+    if (SameFrame(edit.before, edit.after)) continue;
+    if (!WriteFrame(edit.offset, edit.after)) return false;
+    undo->push_back(edit);
+  }
+  return true;
+}
+
+void SquishBase::UndoFrames(const FrameEdits& undo) {
+  for (auto it = undo.rbegin(); it != undo.rend(); ++it) WriteFrame(it->offset, it->before);
+}
+
+bool SquishBase::CheckMessageLengths(const FrameHeader& frame, uint64_t* used) {
+  // The control area is read whole even when its stored length runs past
+  // the message length; both must stay inside the frame.
+  *used = std::max<uint64_t>(frame.message_length,
+                             uint64_t{kMessageHeaderSize} + frame.control_length);
+  if (*used <= frame.frame_length) return true;
+  last_error_ = kSquishFrameOutOfBounds;
+  return false;
+}
+
+uint32_t SquishBase::MaxFrames() const {
+  return (header_.end_of_data - kBaseHeaderSize) / kFrameHeaderSize + 1;
+}
+
+// --- Operations -------------------------------------------------------------
+
+int32_t SquishBase::Count() {
+  if (!CheckOpen()) return -1;
+  return static_cast<int32_t>(
+      std::min<uint32_t>(header_.message_count, std::numeric_limits<int32_t>::max()));
+}
+
+std::unique_ptr<Message> SquishBase::ReadMessage(int32_t index) {
+  if (!CheckOpen() || !CheckIndex(index)) return nullptr;
+  IndexRecord record;
+  if (!ReadMessageRecord(index, &record)) return nullptr;
+  uint32_t offset = record.frame_offset;
+  FrameHeader bounds;
+  if (!CheckFrameBounds(offset, bounds)) return nullptr;
+
+  // Frame header, message header and (mostly) the rest in one read.
+  uint64_t available = header_.end_of_data - offset;
+  size_t guess = std::clamp(last_frame_read_ + kFirstFrameReadSlack, kMinFirstFrameRead,
+                            kMaxFirstFrameRead);
+  size_t first = static_cast<size_t>(std::min<uint64_t>(available, guess));
+  if (buffer_.size() < first) buffer_.resize(first);
+  if (!ReadAt(*data_file_, offset, buffer_.data(), first)) return nullptr;
+  FrameHeader frame = squish::DecodeFrameHeader(buffer_.data());
+  if (!CheckFrame(frame, squish::kFrameMessage) || !CheckFrameBounds(offset, frame)) {
+    return nullptr;
+  }
+  uint64_t used = 0;
+  if (!CheckMessageLengths(frame, &used)) return nullptr;
+  size_t total = static_cast<size_t>(kFrameHeaderSize + used);
+  last_frame_read_ = total;
+  if (total > first) {
+    if (buffer_.size() < total) buffer_.resize(total);
+    if (!ReadAt(*data_file_, offset + first, buffer_.data() + first, total - first)) {
+      return nullptr;
+    }
+  }
+
+  auto msg = std::make_unique<Message>();
+  const uint8_t* header = buffer_.data() + kFrameHeaderSize;
+  DecodeMessageHeader(header, msg.get());
+
+  const uint8_t* control = header + kMessageHeaderSize;
+  size_t control_length = LengthBeforeNul(control, frame.control_length);
+  if (control_length > 0) {
+    msg->ParseText(reinterpret_cast<const char*>(control), control_length,
+                   Message::ParseTarget::kKludges);
+  }
+  int64_t text_stored = int64_t{frame.message_length} - int64_t{kMessageHeaderSize} -
+                        int64_t{frame.control_length};
+  if (text_stored > 0) {
+    const uint8_t* text = control + frame.control_length;
+    size_t text_length = LengthBeforeNul(text, static_cast<size_t>(text_stored));
+    if (text_length > 0) {
+      msg->ParseText(reinterpret_cast<const char*>(text), text_length,
+                     Message::ParseTarget::kLines);
+    }
+  }
+  msg->ApplyAddressKludges();
+  return msg;
+}
+
+void SquishBase::ApplyMessageLimit() {
+  if (header_.max_messages == 0) return;
+  while (header_.message_count >= header_.max_messages) {
+    uint64_t oldest = uint64_t{header_.skip_count} + 1;
+    if (oldest > header_.message_count) return;
+    if (!DeleteMessage(static_cast<int32_t>(oldest))) return;
+  }
+}
+
+uint32_t SquishBase::TakeFreeFrame(uint32_t needed, FrameEdits& edits, FrameHeader* taken) {
+  uint32_t offset = header_.first_free_frame;
+  for (uint32_t steps = MaxFrames(); offset != 0 && steps > 0; --steps) {
+    FrameHeader frame;
+    if (!ReadFrame(offset, squish::kFrameFree, &frame)) return 0;
+    if (frame.frame_length >= needed) {
+      // Frames lie end to end: a frame whose length runs into other frames
+      // is damaged, and writing into it would overwrite them.
+      uint64_t after = uint64_t{offset} + kFrameHeaderSize + frame.frame_length;
+      auto claims = [&](uint32_t other) {
+        return other != 0 && uint64_t{other} + kFrameHeaderSize > offset && other < after;
+      };
+      if (claims(frame.prev) || claims(frame.next) || claims(header_.last_frame)) return 0;
+      if (after < header_.end_of_data) {
+        uint8_t signature[4];
+        if (!ReadAt(*data_file_, after, signature, sizeof signature) ||
+            squish::DecodeU32(signature) != squish::kFrameSignature) {
+          return 0;
+        }
+      }
+      // The neighbours must be free frames too before anything is relinked.
+      if (frame.prev != 0) {
+        FrameHeader* prev = EditFrame(edits, frame.prev, squish::kFrameFree);
+        if (prev == nullptr) return 0;
+        prev->next = frame.next;
+      }
+      if (frame.next != 0) {
+        FrameHeader* next = EditFrame(edits, frame.next, squish::kFrameFree);
+        if (next == nullptr) return 0;
+        next->prev = frame.prev;
+      }
+      *taken = frame;
+      return offset;
+    }
+    offset = frame.next;
+  }
+  return 0;
+}
+
+bool SquishBase::WriteMessage(Message& msg) {
+  if (!CheckOpen()) return false;
+  ApplyMessageLimit();
+  msg.PrepareKludges();
+
+  uint64_t control_length = 1;
+  for (const std::string& kludge : msg.kludges) control_length += kludge.size() + 1;
+  uint64_t text_length = 1;
+  for (const std::string& line : msg.lines) text_length += line.size();
+  uint64_t message_length = kMessageHeaderSize + control_length + text_length;
+  if (message_length + kFrameHeaderSize > kMaxOffset) {
+    last_error_ = EFBIG;
+    return false;
+  }
+  uint32_t needed = static_cast<uint32_t>(message_length);
+
+  const BaseHeader saved = header_;
+  FrameEdits edits;
+  FrameHeader taken;
+  uint32_t offset = TakeFreeFrame(needed, edits, &taken);
+  bool reused = offset != 0;
+  if (!reused) {
+    edits.clear();
+    offset = header_.end_of_data;
+    if (uint64_t{offset} + kFrameHeaderSize + needed > kMaxOffset) {
+      last_error_ = EFBIG;
+      return false;
+    }
+  }
+  if (header_.last_frame != 0) {
+    FrameHeader* last = EditFrame(edits, header_.last_frame, squish::kFrameMessage);
+    if (last == nullptr) return false;
+    last->next = offset;
+  }
+
+  FrameHeader frame;
+  frame.prev = header_.last_frame;
+  frame.frame_length = reused ? taken.frame_length : needed;
+  frame.message_length = needed;
+  frame.control_length = static_cast<uint32_t>(control_length);
+  frame.type = squish::kFrameBeingWritten;
+  uint32_t uid = header_.next_uid;
+
+  // Frame header (being written), message header, control area and text.
+  std::vector<uint8_t> image(kFrameHeaderSize + needed);
+  squish::EncodeFrameHeader(frame, image.data());
+  EncodeMessageHeader(msg, uid, image.data() + kFrameHeaderSize);
+  uint8_t* p = image.data() + kFrameHeaderSize + kMessageHeaderSize;
+  for (const std::string& kludge : msg.kludges) {
+    *p++ = 1;
+    p = std::copy(kludge.begin(), kludge.end(), p);
+  }
+  *p++ = 0;
+  for (const std::string& line : msg.lines) p = std::copy(line.begin(), line.end(), p);
+  *p = 0;
+
+  FrameEdits undo;
+  auto fail = [&]() {
+    int error = last_error_;
+    UndoFrames(undo);
+    header_ = saved;
+    last_error_ = error;
+    return false;
+  };
+  if (!WriteAt(*data_file_, offset, image.data(), image.size())) return fail();
+  if (reused) undo.push_back({offset, taken, frame});
+  if (!CommitFrames(edits, &undo)) return fail();
+
+  if (reused) {
+    if (header_.first_free_frame == offset) header_.first_free_frame = taken.next;
+    if (header_.last_free_frame == offset) header_.last_free_frame = taken.prev;
+  } else {
+    header_.end_of_data = offset + kFrameHeaderSize + needed;
+  }
+  if (header_.first_frame == 0) header_.first_frame = offset;
+  header_.last_frame = offset;
+  header_.next_uid = uid + 1;
+
+  IndexRecord record{offset, uid, IndexHash(msg.to, msg.attr)};
+  if (!WriteIndexRecord(header_.message_count, record)) return fail();
+  frame.type = squish::kFrameMessage;
+  if (!WriteFrame(offset, frame)) return fail();
+  ++header_.message_count;
+  ++header_.high_message;
+  last_error_ = kBaseOk;
+  return true;
+}
+
+int64_t SquishBase::ChangeAttributes(int32_t index, uint32_t and_mask, uint32_t or_mask) {
+  if (!CheckOpen() || !CheckIndex(index)) return -1;
+  IndexRecord record;
+  FrameHeader frame;
+  if (!ReadMessageRecord(index, &record) ||
+      !ReadFrame(record.frame_offset, squish::kFrameMessage, &frame)) {
+    return -1;
+  }
+  uint64_t used = 0;
+  if (!CheckMessageLengths(frame, &used)) return -1;
+  uint8_t header[kMessageHeaderSize];
+  uint64_t header_offset = uint64_t{record.frame_offset} + kFrameHeaderSize;
+  if (!ReadAt(*data_file_, header_offset, header, sizeof header)) return -1;
+  uint32_t old_attr = squish::DecodeU32(header + squish::kAttrOffset);
+  uint32_t new_attr = (old_attr & and_mask) | or_mask;
+  if (new_attr == old_attr) return old_attr;
+
+  squish::EncodeU32(header + squish::kAttrOffset, new_attr);
+  if (!WriteAt(*data_file_, header_offset, header, sizeof header)) return old_attr;
+  if ((old_attr ^ new_attr) & kAttrRead) {
+    if (new_attr & kAttrRead) {
+      record.hash |= squish::kIndexHashReadBit;
+    } else {
+      record.hash &= ~squish::kIndexHashReadBit;
+    }
+    if (!WriteIndexRecord(static_cast<uint32_t>(index - 1), record)) return old_attr;
+  }
+  return old_attr;
+}
+
+bool SquishBase::RemoveIndexRecord(uint32_t position) {
+  DropIndexWindow();
+  uint32_t count = header_.message_count;
+  std::vector<uint8_t> block;
+  for (uint32_t from = position + 1; from < count;) {
+    uint32_t n = std::min<uint32_t>(count - from, kIndexMoveRecords);
+    block.resize(size_t{n} * kIndexRecordSize);
+    if (!ReadAt(*index_file_, uint64_t{from} * kIndexRecordSize, block.data(), block.size()) ||
+        !WriteAt(*index_file_, uint64_t{from - 1} * kIndexRecordSize, block.data(),
+                 block.size())) {
+      return false;
+    }
+    from += n;
+  }
+  // Records past the count are stale whoever left them: the file ends after
+  // the last message, as a new base would.
+  SharedFile& index = *index_file_;
+  if (!index.Seek(static_cast<int64_t>(uint64_t{count - 1} * kIndexRecordSize)) ||
+      !index.Truncate()) {
+    last_error_ = index.error();
+    return false;
+  }
+  return true;
+}
+
+bool SquishBase::DeleteMessage(int32_t index) {
+  if (!CheckOpen()) return false;
+  if (index < 1 || static_cast<uint32_t>(index) > header_.message_count) return false;
+  IndexRecord record;
+  if (!ReadMessageRecord(index, &record)) return false;
+  uint32_t offset = record.frame_offset;
+
+  // Everything that is to be rewritten is read and checked first.
+  FrameEdits edits;
+  FrameHeader* frame = EditFrame(edits, offset, squish::kFrameMessage);
+  if (frame == nullptr) return false;
+  const FrameHeader old = *frame;
+  if (old.prev == offset || old.next == offset) {
+    last_error_ = kSquishFrameOutOfBounds;
+    return false;
+  }
+  if (old.prev != 0) {
+    FrameHeader* prev = EditFrame(edits, old.prev, squish::kFrameMessage);
+    if (prev == nullptr) return false;
+    prev->next = old.next;
+  }
+  if (old.next != 0) {
+    FrameHeader* next = EditFrame(edits, old.next, squish::kFrameMessage);
+    if (next == nullptr) return false;
+    next->prev = old.prev;
+  }
+  uint32_t free_tail = header_.last_free_frame;
+  if (free_tail != 0) {
+    FrameHeader* tail = EditFrame(edits, free_tail, squish::kFrameFree);
+    if (tail == nullptr) return false;
+    tail->next = offset;
+  }
+  frame = &edits.front().after;
+  frame->type = squish::kFrameFree;
+  frame->prev = free_tail;
+  frame->next = 0;
+
+  FrameEdits undo;
+  if (!CommitFrames(edits, &undo) || !RemoveIndexRecord(static_cast<uint32_t>(index - 1))) {
+    int error = last_error_;
+    UndoFrames(undo);
+    last_error_ = error;
+    return false;
+  }
+  if (header_.first_frame == offset) header_.first_frame = old.next;
+  if (header_.last_frame == offset) header_.last_frame = old.prev;
+  --header_.message_count;
+  --header_.high_message;
+  header_.last_free_frame = offset;
+  if (header_.first_free_frame == 0) header_.first_free_frame = offset;
+  return true;
+}
+
+int32_t SquishBase::GetLastRead(int32_t user_no) {
+  if (!CheckOpen()) return -1;
+  if (user_no < 0) return 0;
+  uint8_t bytes[squish::kLastReadRecordSize];
+  uint64_t position = uint64_t{squish::kLastReadRecordSize} * static_cast<uint32_t>(user_no);
+  if (!last_read_file_->ReadExactAt(static_cast<int64_t>(position), bytes, sizeof bytes)) {
+    return 0;  // nothing recorded for this user
+  }
+  uint32_t uid = squish::DecodeU32(bytes);
+  if (uid >= header_.next_uid) {
+    last_error_ = kSquishBadIndex;
+    return 0;
+  }
+  // The last message whose identifier is at most `uid`; identifiers ascend
+  // through the index.
+  uint32_t low = 1, high = header_.message_count, found = 0;
+  while (low <= high) {
+    uint32_t middle = low + (high - low) / 2;
+    IndexRecord record;
+    if (!ReadIndexRecord(middle - 1, &record)) return 0;
+    if (record.uid <= uid) {
+      found = middle;
+      low = middle + 1;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return static_cast<int32_t>(std::min<uint32_t>(found, std::numeric_limits<int32_t>::max()));
+}
+
+bool SquishBase::SetLastRead(int32_t user_no, int32_t index) {
+  if (!CheckOpen()) return false;
+  if (user_no < 0) {
+    last_error_ = EINVAL;
+    return false;
+  }
+  uint32_t uid = 0;
+  if (CheckIndex(index)) {
+    IndexRecord record;
+    if (!ReadIndexRecord(static_cast<uint32_t>(index - 1), &record)) return false;
+    uid = record.uid;
+  }
+  uint8_t bytes[squish::kLastReadRecordSize];
+  squish::EncodeU32(bytes, uid);
+  uint64_t position = uint64_t{squish::kLastReadRecordSize} * static_cast<uint32_t>(user_no);
+  int error = last_error_;
+  if (!WriteAt(*last_read_file_, position, bytes, sizeof bytes)) return false;
+  last_error_ = error;
+  return true;
+}
+
+}  // namespace morvex

@@ -1,0 +1,159 @@
+// A message area stored as a Squish message base: the data file (".sqd"),
+// the index file (".sqi") and the last-read file (".sql"), laid out as
+// squish_format.h describes and shared with tossers, editors and BBS software
+// running at the same time.
+//
+// Sharing: the three files are opened without denying anything to others.
+// Acquire() takes the one-byte lock at offset 0 of the data file that all
+// Squish software uses for mutual exclusion, waiting at most LOCKTIMEOUT
+// milliseconds, and holds it until the last Release(). While acquired, the
+// base header lives in memory; frames and index records are written at once,
+// the header when the base is released.
+//
+// Damage: Open refuses a base whose header does not fit its files (codes
+// 2000-2003) and then writes nothing to it. An operation that meets a damaged
+// frame, index record or chain fails with a code (2004-2008 or a file error)
+// before it writes anything, and a write that fails part-way puts back the
+// frame headers and the base header as they were. No read allocates more
+// than the data file holds; no chain walk is longer than the number of
+// frames the data file can hold.
+#ifndef MORVEX_MSGBASE_SQUISH_BASE_H_
+#define MORVEX_MSGBASE_SQUISH_BASE_H_
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "msgbase/message_base.h"
+#include "msgbase/squish_format.h"
+#include "support/shared_file.h"
+
+namespace morvex {
+
+class SquishBase : public MessageBase {
+ public:
+  // `path` is the base name of the three files, with or without an extension
+  // ".SQ?" in any case (AREA, AREA.SQD and area.sqi all name the base AREA).
+  // Existing files are found in any case spelling; missing ones are created
+  // empty as BasePath() + ".sqd", ".sqi", ".sql". On failure Valid() is false
+  // and BaseCreateError holds the file error (kErrorNotFound for an empty
+  // path).
+  explicit SquishBase(const std::string& path);
+  ~SquishBase() override;
+
+  int32_t Count() override;
+  // Fails with kSquishBadIndex (out of range), kSquishMessageBeingWritten
+  // (index record with frame offset 0), 2004/2005 (signature, type),
+  // kSquishFrameOutOfBounds (offset or lengths outside the data), or a file
+  // error. The control area and the text are each read whole and cut at their
+  // first NUL.
+  std::unique_ptr<Message> ReadMessage(int32_t index) override;
+  // Deletes the oldest messages (after the SkipCount first ones) while the
+  // base holds MaxMessages or more, then appends `msg` in the first free frame
+  // that is big enough (which keeps its length) or at the end of the data.
+  bool WriteMessage(Message& msg) override;
+  // Also sets or clears the read bit of the index record's hash when the
+  // attribute kAttrRead changes.
+  int64_t ChangeAttributes(int32_t index, uint32_t and_mask, uint32_t or_mask) override;
+  // The frame joins the tail of the free chain; the index file is cut after
+  // the last remaining record. Fails without a code when `index` is out of
+  // range.
+  bool DeleteMessage(int32_t index) override;
+  // Binary search of the index file for the last message whose identifier is
+  // at most the stored one.
+  int32_t GetLastRead(int32_t user_no) override;
+  // Stores the identifier of message `index` (0 when `index` is out of
+  // range, with kSquishBadIndex); writes nothing when the index record
+  // cannot be read.
+  bool SetLastRead(int32_t user_no, int32_t index) override;
+
+  // The base name of the three files, without extension.
+  const std::string& BasePath() const { return base_path_; }
+  // The base header as held in memory while acquired.
+  const squish::BaseHeader& Header() const { return header_; }
+
+ protected:
+  bool Open() override;
+  bool Close() override;
+
+ private:
+  // Frame headers an operation is about to rewrite: each as read and as it
+  // is to be written. A deque, so pointers to entries stay valid.
+  struct FrameEdit {
+    uint32_t offset;
+    squish::FrameHeader before;
+    squish::FrameHeader after;
+  };
+  using FrameEdits = std::deque<FrameEdit>;
+
+  // Positioned transfers; on failure last_error_ gets the file's code.
+  bool ReadAt(SharedFile& file, uint64_t offset, void* buffer, size_t n);
+  bool WriteAt(SharedFile& file, uint64_t offset, const void* buffer, size_t n);
+
+  // kSquishBadIndex unless 1 <= index <= MessageCount.
+  bool CheckIndex(int32_t index);
+  // Record `position` (0-based). Records of messages read one after the
+  // other come from a small window read ahead; every index write drops it.
+  bool ReadIndexRecord(uint32_t position, squish::IndexRecord* record);
+  bool WriteIndexRecord(uint32_t position, const squish::IndexRecord& record);
+  void DropIndexWindow();
+  // The index record of message `index`, refusing frame offset 0.
+  bool ReadMessageRecord(int32_t index, squish::IndexRecord* record);
+
+  // Whether a frame header at `offset` with `frame`'s frame length lies
+  // inside the data; kSquishFrameOutOfBounds when not.
+  bool CheckFrameBounds(uint32_t offset, const squish::FrameHeader& frame);
+  // Whether the message header, control area and text of a message frame
+  // fit its frame; *used gets the bytes they take.
+  bool CheckMessageLengths(const squish::FrameHeader& frame, uint64_t* used);
+  // Signature and type of a decoded frame header (2004, 2005).
+  bool CheckFrame(const squish::FrameHeader& frame, uint16_t expected_type);
+  // Reads and checks the frame header at `offset`.
+  bool ReadFrame(uint32_t offset, uint16_t expected_type, squish::FrameHeader* frame);
+  bool WriteFrame(uint32_t offset, const squish::FrameHeader& frame);
+  // The frame at `offset` as it is to be written, read into `edits` on first
+  // use; nullptr when it cannot be read or has another type.
+  squish::FrameHeader* EditFrame(FrameEdits& edits, uint32_t offset, uint16_t expected_type);
+  // Writes every changed frame of `edits`, noting each in `undo` (which the
+  // caller puts back when the operation fails).
+  bool CommitFrames(const FrameEdits& edits, FrameEdits* undo);
+  // Writes back the `before` headers of `undo`, last first (best effort).
+  void UndoFrames(const FrameEdits& undo);
+  // The most frames the data can hold: bounds every chain walk.
+  uint32_t MaxFrames() const;
+
+  // Moves the index records after `position` down by one and cuts the file
+  // after the last remaining one.
+  bool RemoveIndexRecord(uint32_t position);
+  // Deletes the first message after SkipCount while the limit is reached.
+  void ApplyMessageLimit();
+  // First fit along the free chain: a free frame of at least `needed` bytes
+  // whose neighbours can be relinked, its unlinking recorded in `edits`.
+  // 0 when none.
+  uint32_t TakeFreeFrame(uint32_t needed, FrameEdits& edits, squish::FrameHeader* taken);
+
+  std::string base_path_;
+  std::unique_ptr<SharedFile> data_file_;
+  std::unique_ptr<SharedFile> index_file_;
+  std::unique_ptr<SharedFile> last_read_file_;
+
+  squish::BaseHeader header_;
+  // The header bytes as last read or written: Close writes only a changed one.
+  std::array<uint8_t, squish::kBaseHeaderSize> header_on_disk_{};
+  // Reused for message frames, so reading needs no new memory per message.
+  std::vector<uint8_t> buffer_;
+  // Bytes of the last message frame read: the size of the next first read.
+  size_t last_frame_read_ = 0;
+  // Index records read ahead (at most a few KB, whatever the base's size),
+  // valid only while the lock is held and until the next index write.
+  std::vector<uint8_t> index_window_;
+  uint32_t index_window_first_ = 0;
+  uint32_t last_index_read_ = 0xFFFFFFFF;
+};
+
+}  // namespace morvex
+
+#endif  // MORVEX_MSGBASE_SQUISH_BASE_H_

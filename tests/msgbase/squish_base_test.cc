@@ -1,0 +1,661 @@
+#include "msgbase/squish_base.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "config/globals.h"
+#include "msgbase/squish_hash.h"
+#include "msgbase/squish_test_util.h"
+#include "platform/system_error.h"
+#include "support/shared_file.h"
+#include "testutil/child_process.h"
+#include "testutil/temp_dir.h"
+
+namespace morvex {
+namespace {
+
+using namespace morvex::squish;
+using morvex::testing::ChildProcess;
+using morvex::testing::CutFile;
+using morvex::testing::FileBytes;
+using morvex::testing::FileU16;
+using morvex::testing::FileU32;
+using morvex::testing::PutFileU32;
+using morvex::testing::SquishImage;
+using morvex::testing::TempDir;
+
+const MessageDate kWritten{.day = 5, .month = 3, .year = 2005, .hour = 9, .minute = 7, .second = 30};
+
+Message NewMessage(const std::string& subject, const std::string& to = "Joe User",
+                   std::vector<std::string> lines = {"Hello\r", "World\r"}) {
+  Message msg;
+  msg.from = "Sysop";
+  msg.to = to;
+  msg.subject = subject;
+  msg.date_written = kWritten;
+  msg.lines = std::move(lines);
+  return msg;
+}
+
+// Takes a classic fcntl lock on byte 0 of `path`, as other Squish software
+// does; true when it was granted at once.
+bool TakeClassicLock(const std::string& path) {
+  int fd = open(path.c_str(), O_RDWR);
+  if (fd < 0) return false;
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 1;
+  return fcntl(fd, F_SETLK, &lock) == 0;  // the descriptor stays open with the lock
+}
+
+bool LockIsFree(const std::string& path) {
+  ChildProcess child([&] { return TakeClassicLock(path); });
+  return child.ready();
+}
+
+class SquishBaseTest : public ::testing::Test {
+ public:
+  std::string Sqd() const { return base_ + ".sqd"; }
+  std::string Sqi() const { return base_ + ".sqi"; }
+  std::string Sql() const { return base_ + ".sql"; }
+
+  // Writes messages with subjects "1".."n" into the base and releases it.
+  void WriteMessages(int n) {
+    SquishBase base(base_);
+    ASSERT_TRUE(base.Acquire());
+    for (int i = 1; i <= n; ++i) {
+      Message msg = NewMessage(std::to_string(i));
+      ASSERT_TRUE(base.WriteMessage(msg)) << i;
+    }
+    base.Release();
+  }
+
+ protected:
+  std::vector<std::string> Subjects(SquishBase& base) {
+    std::vector<std::string> subjects;
+    for (int i = 1; i <= base.Count(); ++i) {
+      auto msg = base.ReadMessage(i);
+      subjects.push_back(msg ? msg->subject : "?");
+    }
+    return subjects;
+  }
+
+  uint32_t FrameOf(int index) { return FileU32(Sqi(), kIndexRecordSize * (index - 1)); }
+  FrameHeader FrameAt(uint32_t offset) {
+    std::string bytes = FileBytes(Sqd());
+    return DecodeFrameHeader(reinterpret_cast<const uint8_t*>(bytes.data()) + offset);
+  }
+
+  TempDir dir_;
+  std::string base_ = dir_ / "area";
+};
+
+TEST_F(SquishBaseTest, ConstructorStripsTheExtensionAndCreatesLowerCaseFiles) {
+  struct Case {
+    std::string path;
+    std::string base_path;
+  };
+  const Case cases[] = {
+      {"AREA.SQD", "AREA"}, {"area.sqi", "area"}, {"Mixed.SqL", "Mixed"},
+      {"plain", "plain"},   {"notes.txt", "notes.txt"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    SquishBase base(dir / c.path);
+    EXPECT_TRUE(base.Valid()) << c.path;
+    EXPECT_EQ(base.BasePath(), dir / c.base_path);
+    for (const char* extension : {".sqd", ".sqi", ".sql"}) {
+      EXPECT_TRUE(dir.Exists(c.base_path + extension)) << c.base_path << extension;
+    }
+  }
+}
+
+TEST_F(SquishBaseTest, ExistingFilesInAnyCaseAreUsed) {
+  dir_.Write("OTHER.SQD", "");
+  dir_.Write("OTHER.SQI", "");
+  dir_.Write("OTHER.SQL", "");
+  {
+    SquishBase base(dir_ / "other.sqd");
+    ASSERT_TRUE(base.Valid());
+    ASSERT_TRUE(base.Acquire());
+  }
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 3);
+  EXPECT_EQ(FileBytes(dir_ / "OTHER.SQD").size(), kBaseHeaderSize);
+}
+
+TEST_F(SquishBaseTest, ConstructionFailures) {
+  BaseCreateError = 0;
+  SquishBase empty("");
+  EXPECT_FALSE(empty.Valid());
+  EXPECT_EQ(BaseCreateError, platform::kErrorNotFound);
+
+  std::filesystem::create_directory(dir_ / "blocked.sqi");
+  SquishBase blocked(dir_ / "blocked");
+  EXPECT_FALSE(blocked.Valid());
+  EXPECT_EQ(BaseCreateError, platform::kErrorIsDirectory);
+  EXPECT_FALSE(blocked.Acquire());
+  EXPECT_FALSE(dir_.Exists("blocked.sql"));
+
+  SquishBase missing_dir(dir_ / "no/such/area");
+  EXPECT_FALSE(missing_dir.Valid());
+  EXPECT_NE(BaseCreateError, 0);
+}
+
+TEST_F(SquishBaseTest, LongPathIsKeptWholeAndOnlyTheHeaderNameIsCut) {
+  std::string deep = dir_.path() + std::string(60, 'd') + "/" + std::string(60, 'e');
+  std::filesystem::create_directories(deep);
+  std::string path = deep + "/area";
+  SquishBase base(path + ".SQD");
+  ASSERT_TRUE(base.Valid());
+  EXPECT_EQ(base.BasePath(), path);
+  ASSERT_TRUE(base.Acquire());
+  base.Release();
+  std::string header = FileBytes(path + ".sqd");
+  EXPECT_EQ(std::string(header.c_str() + kBaseNameOffset), path.substr(0, 79));
+}
+
+TEST_F(SquishBaseTest, NewBaseAndFirstMessageLayout) {
+  SquishBase base(base_);
+  ASSERT_TRUE(base.Acquire());
+  // The header of a new base is written at once.
+  ASSERT_EQ(FileBytes(Sqd()).size(), kBaseHeaderSize);
+  EXPECT_EQ(FileU16(Sqd(), kHeaderLengthOffset), 256);
+  EXPECT_EQ(FileU32(Sqd(), kMessageCountOffset), 0u);
+  EXPECT_EQ(FileU32(Sqd(), kNextUidOffset), 1u);
+  EXPECT_EQ(FileU32(Sqd(), kEndOfDataOffset), 256u);
+  EXPECT_EQ(FileU16(Sqd(), kFrameHeaderSizeOffset), 28);
+  EXPECT_EQ(std::string(FileBytes(Sqd()).c_str() + kBaseNameOffset), base_);
+  EXPECT_EQ(base.Count(), 0);
+
+  Message msg = NewMessage("Greetings");
+  msg.attr = kAttrLocal | kAttrPrivate;
+  msg.orig_addr = {2, 320, 100, 5};
+  msg.dest_addr = {2, 320, 200, 0};
+  ASSERT_TRUE(base.WriteMessage(msg));
+  // The caller's message gained the kludges it lacked.
+  ASSERT_GE(msg.kludges.size(), 5u);
+  EXPECT_EQ(msg.kludges[0], "CHRS: IBMPC 2");
+  EXPECT_EQ(msg.kludges[1], "PID: Morvex 09");
+  base.Release();
+  EXPECT_TRUE(LockIsFree(Sqd()));
+
+  std::string control;
+  for (const std::string& kludge : msg.kludges) control += "\x01" + kludge;
+  control += '\0';
+  const std::string text = std::string("Hello\rWorld\r") + '\0';
+  const uint32_t n = static_cast<uint32_t>(kMessageHeaderSize + control.size() + text.size());
+
+  // Base header.
+  EXPECT_EQ(FileU32(Sqd(), kMessageCountOffset), 1u);
+  EXPECT_EQ(FileU32(Sqd(), kHighMessageOffset), 1u);
+  EXPECT_EQ(FileU32(Sqd(), kNextUidOffset), 2u);
+  EXPECT_EQ(FileU32(Sqd(), kFirstFrameOffset), 256u);
+  EXPECT_EQ(FileU32(Sqd(), kLastFrameOffset), 256u);
+  EXPECT_EQ(FileU32(Sqd(), kFirstFreeFrameOffset), 0u);
+  EXPECT_EQ(FileU32(Sqd(), kLastFreeFrameOffset), 0u);
+  EXPECT_EQ(FileU32(Sqd(), kEndOfDataOffset), 256 + 28 + n);
+  std::string data = FileBytes(Sqd());
+  ASSERT_EQ(data.size(), 256 + 28 + n);
+
+  // Frame header.
+  FrameHeader frame = FrameAt(256);
+  EXPECT_EQ(frame.signature, kFrameSignature);
+  EXPECT_EQ(frame.next, 0u);
+  EXPECT_EQ(frame.prev, 0u);
+  EXPECT_EQ(frame.frame_length, n);
+  EXPECT_EQ(frame.message_length, n);
+  EXPECT_EQ(frame.control_length, control.size());
+  EXPECT_EQ(frame.type, kFrameMessage);
+  EXPECT_EQ(frame.reserved, 0);
+
+  // Message header.
+  const uint64_t h = 256 + 28;
+  EXPECT_EQ(FileU32(Sqd(), h + kAttrOffset), kAttrLocal | kAttrPrivate | kAttrUidValid);
+  EXPECT_EQ(data.substr(h + kFromOffset, kFromSize), std::string("Sysop") + std::string(31, '\0'));
+  EXPECT_EQ(data.substr(h + kToOffset, 9), std::string("Joe User") + '\0');
+  EXPECT_EQ(data.substr(h + kSubjectOffset, 10), std::string("Greetings") + '\0');
+  EXPECT_EQ(FileU16(Sqd(), h + kOrigAddrOffset), 2);
+  EXPECT_EQ(FileU16(Sqd(), h + kOrigAddrOffset + 2), 320);
+  EXPECT_EQ(FileU16(Sqd(), h + kOrigAddrOffset + 4), 100);
+  EXPECT_EQ(FileU16(Sqd(), h + kOrigAddrOffset + 6), 5);
+  EXPECT_EQ(FileU16(Sqd(), h + kDestAddrOffset + 4), 200);
+  EXPECT_EQ(FileU32(Sqd(), h + kDateWrittenOffset), EncodeDosStamp(kWritten));
+  EXPECT_EQ((FileU32(Sqd(), h + kDateWrittenOffset) >> 9) & 0x7F, 25u);
+  EXPECT_EQ(FileU32(Sqd(), h + kDateArrivedOffset), 0u);
+  EXPECT_EQ(data.substr(h + kUtcOffsetOffset, kUidOffset - kUtcOffsetOffset),
+            std::string(kUidOffset - kUtcOffsetOffset, '\0'));
+  EXPECT_EQ(FileU32(Sqd(), h + kUidOffset), 1u);
+  EXPECT_EQ(data.substr(h + kFtsDateOffset, kFtsDateSize), std::string("05 Mar 05  09:07:30") + '\0');
+
+  // Control area and text with their NULs.
+  EXPECT_EQ(data.substr(h + kMessageHeaderSize, control.size()), control);
+  EXPECT_EQ(data.substr(h + kMessageHeaderSize + control.size()), text);
+
+  // Index record.
+  ASSERT_EQ(FileBytes(Sqi()).size(), kIndexRecordSize);
+  EXPECT_EQ(FileU32(Sqi(), 0), 256u);
+  EXPECT_EQ(FileU32(Sqi(), 4), 1u);
+  EXPECT_EQ(FileU32(Sqi(), 8), SquishHash("Joe User"));
+}
+
+TEST_F(SquishBaseTest, WrittenMessagesReadBack) {
+  SquishBase base(base_);
+  ASSERT_TRUE(base.Acquire());
+  Message msg = NewMessage("Subject", "Joe User", {"First line\r", "\r", "Last line\r"});
+  msg.from = std::string(50, 'f');
+  msg.orig_addr = {2, 320, 100, 5};
+  msg.dest_addr = {1, 2, 3, 0};
+  msg.date_arrived = {.day = 6, .month = 3, .year = 2005, .hour = 10, .minute = 0, .second = 2};
+  msg.kludges = {"MSGID: 2:320/100.5 12345678"};
+  ASSERT_TRUE(base.WriteMessage(msg));
+  Message plain = NewMessage("Second");
+  ASSERT_TRUE(base.WriteMessage(plain));
+
+  auto read = base.ReadMessage(1);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->attr, kAttrLocal | kAttrUidValid);
+  EXPECT_EQ(read->from, std::string(35, 'f'));
+  EXPECT_EQ(read->to, "Joe User");
+  EXPECT_EQ(read->subject, "Subject");
+  EXPECT_EQ(read->orig_addr, (FidoAddress{2, 320, 100, 5}));
+  EXPECT_EQ(read->dest_addr, (FidoAddress{1, 2, 3, 0}));
+  EXPECT_EQ(read->date_written, kWritten);
+  EXPECT_EQ(read->date_arrived, msg.date_arrived);
+  EXPECT_EQ(read->kludges, msg.kludges);
+  EXPECT_EQ(read->lines, msg.lines);
+
+  auto second = base.ReadMessage(2);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->subject, "Second");
+  // A zero arrival date reads back as 1980, month 0, day 0.
+  EXPECT_EQ(second->date_arrived.year, 1980);
+  EXPECT_EQ(second->date_arrived.month, 0);
+  EXPECT_EQ(second->date_arrived.day, 0);
+
+  for (int index : {0, 3, -1}) {
+    EXPECT_EQ(base.ReadMessage(index), nullptr);
+    EXPECT_EQ(base.LastError(), kSquishBadIndex);
+  }
+}
+
+TEST_F(SquishBaseTest, OperationsNeedAnAcquiredBase) {
+  WriteMessages(2);
+  SquishBase base(base_);
+  Message msg = NewMessage("x");
+  EXPECT_EQ(base.Count(), -1);
+  EXPECT_EQ(base.LastError(), kBaseNotOpen);
+  EXPECT_EQ(base.ReadMessage(1), nullptr);
+  EXPECT_FALSE(base.WriteMessage(msg));
+  EXPECT_EQ(base.ChangeAttributes(1, ~0u, 0), -1);
+  EXPECT_FALSE(base.DeleteMessage(1));
+  EXPECT_EQ(base.GetLastRead(0), -1);
+  EXPECT_FALSE(base.SetLastRead(0, 1));
+  EXPECT_EQ(base.LastError(), kBaseNotOpen);
+
+  ASSERT_TRUE(base.Acquire());
+  ASSERT_TRUE(base.Acquire());
+  base.Release();
+  EXPECT_EQ(base.OpenCount(), 1);
+  EXPECT_EQ(base.Count(), 2);
+  EXPECT_FALSE(LockIsFree(Sqd()));
+  base.Release();
+  EXPECT_EQ(base.OpenCount(), 0);
+  EXPECT_EQ(base.Count(), -1);
+  EXPECT_TRUE(LockIsFree(Sqd()));
+}
+
+TEST_F(SquishBaseTest, AcquireWaitsForTheLockOfAnotherProgramThenFails) {
+  WriteMessages(1);
+  std::string before = FileBytes(Sqd());
+  ChildProcess other([&] { return TakeClassicLock(Sqd()); });
+  ASSERT_TRUE(other.ready());
+  int saved_timeout = g.settings.lock_timeout;
+  g.settings.lock_timeout = 300;
+  SquishBase base(base_);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(base.Acquire());
+  auto waited = std::chrono::steady_clock::now() - start;
+  g.settings.lock_timeout = saved_timeout;
+  EXPECT_GE(waited, std::chrono::milliseconds(250));
+  EXPECT_EQ(base.LastError(), platform::kErrorLockConflict);
+  EXPECT_EQ(base.OpenCount(), 0);
+
+  other.Release();
+  EXPECT_TRUE(base.Acquire());
+  EXPECT_EQ(base.Count(), 1);
+  base.Release();
+  EXPECT_EQ(FileBytes(Sqd()), before);  // an unchanged header is not rewritten
+}
+
+TEST_F(SquishBaseTest, OpenRefusesHeadersThatDoNotFitTheFiles) {
+  WriteMessages(2);
+  const uint32_t end = FileU32(Sqd(), kEndOfDataOffset);
+  struct Case {
+    const char* what;
+    std::function<void(SquishBaseTest*)> damage;
+    int code;
+  };
+  const Case cases[] = {
+      {"index short", [](SquishBaseTest* t) { CutFile(t->Sqi(), 23); }, kSquishIndexTooShort},
+      {"data short", [&](SquishBaseTest* t) { CutFile(t->Sqd(), end - 1); }, kSquishDataTooShort},
+      {"end in header",
+       [](SquishBaseTest* t) { PutFileU32(t->Sqd(), kEndOfDataOffset, 100); },
+       kSquishDataTooShort},
+      {"high message", [](SquishBaseTest* t) { PutFileU32(t->Sqd(), kHighMessageOffset, 3); },
+       kSquishCountMismatch},
+      {"frame header size",
+       [](SquishBaseTest* t) { morvex::testing::PutFileU16(t->Sqd(), kFrameHeaderSizeOffset, 26); },
+       kSquishBadFrameHeaderSize},
+      {"header cut", [](SquishBaseTest* t) { CutFile(t->Sqd(), 100); }, kFileErrorEndOfFile},
+  };
+  const std::string good_data = FileBytes(Sqd());
+  const std::string good_index = FileBytes(Sqi());
+  for (const Case& c : cases) {
+    dir_.Write("area.sqd", good_data);
+    dir_.Write("area.sqi", good_index);
+    c.damage(this);
+    const std::string damaged_data = FileBytes(Sqd());
+    const std::string damaged_index = FileBytes(Sqi());
+    {
+      SquishBase base(base_);
+      EXPECT_FALSE(base.Acquire()) << c.what;
+      EXPECT_EQ(base.LastError(), c.code) << c.what;
+      EXPECT_EQ(base.Count(), -1);
+      Message msg = NewMessage("x");
+      EXPECT_FALSE(base.WriteMessage(msg));
+      EXPECT_TRUE(LockIsFree(Sqd())) << c.what;
+    }
+    EXPECT_EQ(FileBytes(Sqd()), damaged_data) << c.what;
+    EXPECT_EQ(FileBytes(Sqi()), damaged_index) << c.what;
+  }
+}
+
+TEST_F(SquishBaseTest, DeleteMessageClosesUpTheIndexAndFreesTheFrame) {
+  WriteMessages(5);
+  uint32_t frames[6];
+  for (int i = 1; i <= 5; ++i) frames[i] = FrameOf(i);
+  {
+    SquishBase base(base_);
+    ASSERT_TRUE(base.Acquire());
+    EXPECT_FALSE(base.DeleteMessage(0));
+    EXPECT_FALSE(base.DeleteMessage(6));
+    ASSERT_TRUE(base.DeleteMessage(3));
+    EXPECT_EQ(base.Count(), 4);
+    EXPECT_EQ(Subjects(base), (std::vector<std::string>{"1", "2", "4", "5"}));
+    base.Release();
+  }
+  EXPECT_EQ(FileBytes(Sqi()).size(), 4 * kIndexRecordSize);
+  EXPECT_EQ(FileU32(Sqd(), kMessageCountOffset), 4u);
+  EXPECT_EQ(FileU32(Sqd(), kHighMessageOffset), 4u);
+  EXPECT_EQ(FileU32(Sqd(), kFirstFreeFrameOffset), frames[3]);
+  EXPECT_EQ(FileU32(Sqd(), kLastFreeFrameOffset), frames[3]);
+  FrameHeader freed = FrameAt(frames[3]);
+  EXPECT_EQ(freed.type, kFrameFree);
+  EXPECT_EQ(freed.prev, 0u);
+  EXPECT_EQ(freed.next, 0u);
+  EXPECT_EQ(FrameAt(frames[2]).next, frames[4]);
+  EXPECT_EQ(FrameAt(frames[4]).prev, frames[2]);
+
+  {
+    SquishBase base(base_);
+    ASSERT_TRUE(base.Acquire());
+    ASSERT_TRUE(base.DeleteMessage(1));  // first and last messages move the chain ends
+    ASSERT_TRUE(base.DeleteMessage(3));
+    EXPECT_EQ(Subjects(base), (std::vector<std::string>{"2", "4"}));
+    base.Release();
+  }
+  EXPECT_EQ(FileBytes(Sqi()).size(), 2 * kIndexRecordSize);
+  EXPECT_EQ(FileU32(Sqd(), kFirstFrameOffset), frames[2]);
+  EXPECT_EQ(FileU32(Sqd(), kLastFrameOffset), frames[4]);
+  EXPECT_EQ(FrameAt(frames[2]).prev, 0u);
+  EXPECT_EQ(FrameAt(frames[4]).next, 0u);
+  // The free chain in order of deletion: 3, 1, 5.
+  EXPECT_EQ(FileU32(Sqd(), kFirstFreeFrameOffset), frames[3]);
+  EXPECT_EQ(FileU32(Sqd(), kLastFreeFrameOffset), frames[5]);
+  EXPECT_EQ(FrameAt(frames[3]).next, frames[1]);
+  EXPECT_EQ(FrameAt(frames[1]).prev, frames[3]);
+  EXPECT_EQ(FrameAt(frames[1]).next, frames[5]);
+  EXPECT_EQ(FrameAt(frames[5]).prev, frames[1]);
+}
+
+TEST_F(SquishBaseTest, FreedFrameIsReusedAndKeepsItsLength) {
+  {
+    SquishBase base(base_);
+    ASSERT_TRUE(base.Acquire());
+    for (int i = 1; i <= 3; ++i) {
+      Message msg = NewMessage(std::to_string(i));
+      if (i == 2) msg.lines.assign(20, std::string(70, 'x') + "\r");
+      ASSERT_TRUE(base.WriteMessage(msg));
+    }
+    base.Release();
+  }
+  const uint32_t freed = FrameOf(2);
+  const uint32_t freed_length = FrameAt(freed).frame_length;
+  const uint32_t end = FileU32(Sqd(), kEndOfDataOffset);
+  SquishBase base(base_);
+  ASSERT_TRUE(base.Acquire());
+  ASSERT_TRUE(base.DeleteMessage(2));
+  Message big = NewMessage("big");
+  big.lines.assign(30, std::string(70, 'y') + "\r");
+  ASSERT_TRUE(base.WriteMessage(big));  // does not fit: appended
+  EXPECT_EQ(base.Header().first_free_frame, freed);
+  EXPECT_EQ(base.Header().end_of_data, end + 28 + FrameAt(FrameOf(3)).frame_length);
+  Message small = NewMessage("small");
+  ASSERT_TRUE(base.WriteMessage(small));
+  EXPECT_EQ(Subjects(base), (std::vector<std::string>{"1", "3", "big", "small"}));
+  EXPECT_EQ(FrameOf(4), freed);
+  base.Release();
+
+  FrameHeader reused = FrameAt(freed);
+  EXPECT_EQ(reused.type, kFrameMessage);
+  EXPECT_EQ(reused.frame_length, freed_length);
+  EXPECT_LT(reused.message_length, freed_length);
+  EXPECT_EQ(reused.prev, FrameOf(3));
+  EXPECT_EQ(reused.next, 0u);
+  EXPECT_EQ(FrameAt(FrameOf(3)).next, freed);
+  EXPECT_EQ(FileU32(Sqd(), kFirstFreeFrameOffset), 0u);
+  EXPECT_EQ(FileU32(Sqd(), kLastFreeFrameOffset), 0u);
+  EXPECT_EQ(FileU32(Sqd(), kLastFrameOffset), freed);
+  EXPECT_EQ(FileU32(Sqd(), kEndOfDataOffset), end + 28 + FrameAt(FrameOf(3)).frame_length);
+}
+
+TEST_F(SquishBaseTest, MessageLimitDeletesTheOldestAfterTheSkippedOnes) {
+  WriteMessages(100);
+  PutFileU32(Sqd(), kMaxMessagesOffset, 100);
+  PutFileU32(Sqd(), kSkipCountOffset, 2);
+  SquishBase base(base_);
+  ASSERT_TRUE(base.Acquire());
+  Message msg = NewMessage("101");
+  ASSERT_TRUE(base.WriteMessage(msg));
+  EXPECT_EQ(base.Count(), 100);
+  std::vector<std::string> subjects = Subjects(base);
+  EXPECT_EQ(subjects[0], "1");
+  EXPECT_EQ(subjects[1], "2");
+  EXPECT_EQ(subjects[2], "4");
+  EXPECT_EQ(subjects[99], "101");
+
+  // A limit below the skipped messages deletes nothing.
+  base.Release();
+  PutFileU32(Sqd(), kMaxMessagesOffset, 1);
+  PutFileU32(Sqd(), kSkipCountOffset, 100);
+  ASSERT_TRUE(base.Acquire());
+  Message more = NewMessage("102");
+  ASSERT_TRUE(base.WriteMessage(more));
+  EXPECT_EQ(base.Count(), 101);
+}
+
+TEST_F(SquishBaseTest, LastReadIdentifiersFindTheirMessages) {
+  SquishImage image;
+  for (uint32_t uid : {5u, 10u, 15u}) {
+    std::string body = morvex::testing::MessageHeaderBytes(0, "a", "b", "c", uid) + '\0' + '\0';
+    FrameHeader frame;
+    frame.message_length = frame.frame_length = static_cast<uint32_t>(body.size());
+    frame.control_length = 1;
+    image.AddIndex(image.AddFrame(frame, body), uid);
+  }
+  image.header.message_count = image.header.high_message = 3;
+  image.header.next_uid = 30;
+  image.Write(base_);
+  std::string last_read;
+  for (uint32_t uid : {12u, 10u, 4u, 20u, 30u}) {
+    uint8_t bytes[4];
+    EncodeU32(bytes, uid);
+    last_read.append(reinterpret_cast<const char*>(bytes), 4);
+  }
+  dir_.Write("area.sql", last_read);
+
+  SquishBase base(base_);
+  ASSERT_TRUE(base.Acquire());
+  const int32_t expected[] = {2, 2, 0, 3};
+  for (int user = 0; user < 4; ++user) {
+    EXPECT_EQ(base.GetLastRead(user), expected[user]) << user;
+    EXPECT_EQ(base.LastError(), 0);
+  }
+  EXPECT_EQ(base.GetLastRead(4), 0);  // identifier 30 is not below NextUid
+  EXPECT_EQ(base.LastError(), kSquishBadIndex);
+  EXPECT_EQ(base.GetLastRead(9), 0);  // no record
+  EXPECT_EQ(base.LastError(), 0);
+  EXPECT_EQ(base.GetLastRead(-1), 0);
+}
+
+TEST_F(SquishBaseTest, SetLastReadStoresTheIdentifier) {
+  WriteMessages(3);
+  SquishBase base(base_);
+  ASSERT_TRUE(base.Acquire());
+  ASSERT_TRUE(base.DeleteMessage(1));  // identifiers 2, 3 remain
+  EXPECT_TRUE(base.SetLastRead(2, 1));
+  EXPECT_EQ(FileBytes(Sql()).size(), 12u);
+  EXPECT_EQ(FileU32(Sql(), 8), 2u);
+  EXPECT_EQ(FileU32(Sql(), 0), 0u);
+  EXPECT_EQ(base.GetLastRead(2), 1);
+  EXPECT_EQ(base.GetLastRead(0), 0);
+
+  // Out of range: identifier 0, "nothing read".
+  EXPECT_TRUE(base.SetLastRead(2, 0));
+  EXPECT_EQ(base.LastError(), kSquishBadIndex);
+  EXPECT_EQ(FileU32(Sql(), 8), 0u);
+
+  // An index record that cannot be read (the file was cut by someone who
+  // ignored the lock) leaves the stored value alone.
+  EXPECT_TRUE(base.SetLastRead(1, 2));
+  base.Release();
+  ASSERT_TRUE(base.Acquire());
+  CutFile(Sqi(), 12);
+  EXPECT_FALSE(base.SetLastRead(1, 2));
+  EXPECT_EQ(base.LastError(), kFileErrorEndOfFile);
+  EXPECT_EQ(FileU32(Sql(), 4), 3u);
+}
+
+TEST_F(SquishBaseTest, ChangeAttributesRewritesOnlyAChangeAndKeepsTheReadBitInTheIndex) {
+  {
+    SquishBase base(base_);
+    ASSERT_TRUE(base.Acquire());
+    Message unread = NewMessage("unread");
+    ASSERT_TRUE(base.WriteMessage(unread));
+    Message read = NewMessage("read");
+    read.attr |= kAttrRead;
+    ASSERT_TRUE(base.WriteMessage(read));
+    base.Release();
+  }
+  const uint32_t hash = SquishHash("Joe User");
+  EXPECT_EQ(FileU32(Sqi(), 8), hash);
+  EXPECT_EQ(FileU32(Sqi(), 12 + 8), hash | kIndexHashReadBit);
+
+  SquishBase base(base_);
+  ASSERT_TRUE(base.Acquire());
+  const std::string data = FileBytes(Sqd());
+  const std::string index = FileBytes(Sqi());
+  EXPECT_EQ(base.ChangeAttributes(1, ~0u, 0), kAttrLocal | kAttrUidValid);
+  EXPECT_EQ(FileBytes(Sqd()), data);
+
+  EXPECT_EQ(base.ChangeAttributes(1, ~0u, kAttrScanned), kAttrLocal | kAttrUidValid);
+  const uint32_t attr_offset = FrameOf(1) + 28 + kAttrOffset;
+  EXPECT_EQ(FileU32(Sqd(), attr_offset), kAttrLocal | kAttrUidValid | kAttrScanned);
+  EXPECT_EQ(FileBytes(Sqi()), index);  // the read bit did not change
+  std::string changed = FileBytes(Sqd());
+  for (size_t i = 0; i < data.size(); ++i) {
+    if (i < attr_offset || i >= attr_offset + 4) {
+      ASSERT_EQ(changed[i], data[i]) << i;
+    }
+  }
+
+  EXPECT_EQ(base.ChangeAttributes(1, ~0u, kAttrRead), kAttrLocal | kAttrUidValid | kAttrScanned);
+  EXPECT_EQ(FileU32(Sqi(), 8), hash | kIndexHashReadBit);
+  EXPECT_EQ(base.ChangeAttributes(2, ~kAttrRead, 0), kAttrLocal | kAttrUidValid | kAttrRead);
+  EXPECT_EQ(FileU32(Sqi(), 12 + 8), hash);
+  EXPECT_EQ(base.ReadMessage(2)->attr, kAttrLocal | kAttrUidValid);
+
+  EXPECT_EQ(base.ChangeAttributes(3, ~0u, 0), -1);
+  EXPECT_EQ(base.LastError(), kSquishBadIndex);
+}
+
+TEST_F(SquishBaseTest, AFailedWriteLeavesTheBaseAsItWas) {
+  // A free frame at 256, then the last message frame; 60 index records, so
+  // that the next index record lies beyond the file size limit set below
+  // while every frame write stays under it.
+  SquishImage image;
+  FrameHeader free_frame;
+  free_frame.type = kFrameFree;
+  free_frame.frame_length = 400;
+  const uint32_t free_offset = image.AddFrame(free_frame, "");
+  std::string body = morvex::testing::MessageHeaderBytes(0, "a", "b", "c", 60) + '\0' + '\0';
+  FrameHeader last;
+  last.message_length = last.frame_length = static_cast<uint32_t>(body.size());
+  last.control_length = 1;
+  const uint32_t last_offset = image.AddFrame(last, body);
+  for (uint32_t uid = 1; uid <= 60; ++uid) image.AddIndex(last_offset, uid);
+  image.header.message_count = image.header.high_message = 60;
+  image.header.next_uid = 61;
+  image.header.first_frame = image.header.last_frame = last_offset;
+  image.header.first_free_frame = image.header.last_free_frame = free_offset;
+  image.Write(base_);
+  const std::string before = FileBytes(Sqd());
+  ASSERT_LT(last_offset + 28, 720u);
+
+  SquishBase base(base_);
+  ASSERT_TRUE(base.Acquire());
+  const BaseHeader header = base.Header();
+  struct rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit limit = saved;
+  limit.rlim_cur = 720;
+  auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  Message msg = NewMessage("fails");
+  bool written = base.WriteMessage(msg);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, old_handler);
+
+  EXPECT_FALSE(written);
+  EXPECT_EQ(base.LastError(), EFBIG);
+  EXPECT_EQ(EncodeBaseHeader(base.Header()), EncodeBaseHeader(header));
+  EXPECT_EQ(base.Count(), 60);
+  base.Release();
+  std::string after = FileBytes(Sqd());
+  ASSERT_EQ(after.size(), before.size());
+  // Everything but the free frame's unused room is as it was: the frames
+  // rewritten before the failing index write are back.
+  const size_t room = free_offset + 28;
+  EXPECT_NE(after.substr(room, 400), before.substr(room, 400));
+  EXPECT_EQ(after.substr(0, room), before.substr(0, room));
+  EXPECT_EQ(after.substr(room + 400), before.substr(room + 400));
+}
+
+}  // namespace
+}  // namespace morvex
