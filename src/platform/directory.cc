@@ -98,6 +98,7 @@ bool DescribeEntry(int dir_fd, unsigned char d_type, DirDetail detail, DirEntry*
                                                                          : sx.stx_size);
   int64_t seconds = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec;
   entry->dos_time = DosTimeOfUnixTime(seconds);
+  entry->write_time = DosTimeOfUnixTime(sx.stx_mtime.tv_sec);
   return true;
 }
 

@@ -18,6 +18,7 @@ struct DirEntry {
   uint32_t dos_time = 0;  // birth time where the file system keeps one,
                           // else modification time; packed local time
                           // (see dos_time.h)
+  uint32_t write_time = 0;  // modification (last-write) time, packed likewise
 };
 
 enum class DirDetail {

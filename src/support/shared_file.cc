@@ -142,6 +142,7 @@ bool SharedFile::FillBuffer() {
 
 std::string SharedFile::ReadLine(size_t capacity) {
   std::string line;
+  line_cut_ = false;
   if (!file_.is_open()) return line;
   capacity = std::max<size_t>(capacity, 1);
   for (;;) {
@@ -161,6 +162,7 @@ std::string SharedFile::ReadLine(size_t capacity) {
       // The line goes on beyond the capacity: the rest comes with the next call.
       line.append(start, room);
       buffer_position_ += room;
+      line_cut_ = true;
       return line;
     }
     line.append(start, count);

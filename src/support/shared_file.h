@@ -113,6 +113,11 @@ class SharedFile {
   // empty. Reads ahead 65536 bytes at a time; do not mix with Read/ReadExact
   // on the same object (Seek drops the read-ahead).
   std::string ReadLine(size_t capacity);
+  // True when the last ReadLine stopped at its capacity inside a line: what
+  // the next call returns is the rest of that same line. False after a line
+  // that ended at a line end or at the end of the file, even when it was
+  // exactly `capacity` bytes long.
+  bool line_cut() const { return line_cut_; }
 
  private:
   static constexpr size_t kBufferSize = 65536;
@@ -128,6 +133,7 @@ class SharedFile {
   int lock_count_ = 0;
   bool exclusive_ = false;
   bool read_failed_ = false;
+  bool line_cut_ = false;
   std::unique_ptr<char[]> buffer_;
   size_t buffer_position_ = 0;
   size_t buffer_fill_ = 0;

@@ -1,5 +1,6 @@
 #include "platform/directory.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,6 +114,19 @@ TEST(DirectoryTest, TimeStampIsTheFilesBirthOrModificationTime) {
   // Within the two-second resolution of the packing.
   EXPECT_GE(entries[0].dos_time, DosTimeOfUnixTime(before - 2));
   EXPECT_LE(entries[0].dos_time, DosTimeOfUnixTime(after + 2));
+}
+
+TEST(DirectoryTest, WriteTimeIsTheModificationTime) {
+  TempDir dir;
+  std::string path = dir.Write("old.zip", "x");
+  // 15 March 1995 12:00:10 UTC, far from any birth time.
+  const time_t old_time = 795268810;
+  struct timespec times[2] = {{old_time, 0}, {old_time, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  std::vector<DirEntry> entries;
+  ASSERT_EQ(ListDirectory(dir.path(), "*", DirDetail::kFull, &entries), kOk);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].write_time, DosTimeOfUnixTime(old_time));
 }
 
 TEST(DosTimeTest, PacksDateAndTimeWithClamps) {

@@ -224,6 +224,24 @@ TEST(SharedFileTest, ReadLine) {
   }
 }
 
+TEST(SharedFileTest, LineCutTellsAPieceFromAWholeLine) {
+  // A piece of exactly the capacity is either a whole line or the start of a
+  // longer one; only line_cut() tells which.
+  TempDir dir;
+  SharedFile file(dir.Write("list", "abcdef\nabc\nab\nabcd"), kSharedRead);
+  struct Step {
+    const char* text;
+    bool cut;
+  };
+  const Step steps[] = {{"abc", true}, {"def", false}, {"abc", false},
+                        {"ab", false}, {"abc", true},  {"d", false}};
+  for (const Step& step : steps) {
+    EXPECT_EQ(file.ReadLine(3), step.text);
+    EXPECT_EQ(file.line_cut(), step.cut) << step.text;
+  }
+  EXPECT_TRUE(file.Eof());
+}
+
 TEST(SharedFileTest, ReadErrorEndsTheReadingLoop) {
   // Reading address 0 of the process's own memory fails with EIO.
   SharedFile file("/proc/self/mem", kSharedRead);
