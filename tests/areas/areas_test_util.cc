@@ -12,6 +12,11 @@ AreasTest::AreasTest() {
   lists_ = std::make_unique<RunLists>();
 }
 
+void AreasTest::FreshLists() {
+  lists_.reset();
+  lists_ = std::make_unique<RunLists>();
+}
+
 int AreasTest::Run(const std::function<void()>& action) {
   guard_.console.err.clear();
   try {

@@ -32,6 +32,9 @@ class AreasTest : public ::testing::Test {
   int Run(const std::function<void()>& action);
   const std::string& err() const { return guard_.console.err; }
 
+  // Destroys the run lists and creates them anew, empty.
+  void FreshLists();
+
   // The area of a tag, or null.
   Area* FindArea(const std::string& tag) const { return g.area_list->Find(tag); }
   FileArea* FindFileArea(const std::string& tag) const { return g.file_area_list->Find(tag); }
