@@ -91,19 +91,19 @@ class Area {
   void FinishMessage(Message& message) const;
 
   // The fields, in the order of the definition.
-  std::string tag;             // key of AreaList; empty when absent
-  bool valid = false;          // the definition was understood
-  uint16_t error_code = 0;     // definition error (20-25) while not valid
+  std::string tag;          // key of AreaList; empty when absent
+  bool valid = false;       // the definition was understood
+  uint16_t error_code = 0;  // definition error (20-25) while not valid
   BaseType format = BaseType::kFts1;
   AreaKind kind = AreaKind::kEcho;
   std::unique_ptr<MessageBase> base;  // the open base; null while closed
-  std::string path;            // Squish: base name without extension; *.MSG: directory
+  std::string path;                   // Squish: base name without extension; *.MSG: directory
   std::string description;
-  std::string origin;          // complete origin text; empty when none
+  std::string origin;               // complete origin text; empty when none
   uint32_t default_attributes = 0;  // MessageAttribute bits
   bool has_address = false;
-  FidoAddress address;         // all zero unless has_address
-  int32_t open_count = 0;      // outstanding OpenBase calls
+  FidoAddress address;     // all zero unless has_address
+  int32_t open_count = 0;  // outstanding OpenBase calls
 
  private:
   bool Fail(uint16_t code);

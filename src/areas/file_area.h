@@ -48,9 +48,9 @@ class FileArea {
   uint16_t error_code = 0;  // 0 once valid
   FileListPtr list;         // the open file list; null while closed
   std::string description;
-  std::string list_name;    // the list file
-  std::string path;         // download directory, ending in '/'
-  int32_t open_count = 0;   // outstanding opens of the list
+  std::string list_name;   // the list file
+  std::string path;        // download directory, ending in '/'
+  int32_t open_count = 0;  // outstanding opens of the list
 };
 
 }  // namespace morvex

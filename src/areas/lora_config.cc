@@ -92,9 +92,9 @@ std::string BoardLine(const Bytes& board, const Bytes& config) {
   const std::string tag = TrimBlanks(board.Text(lora::kBoardEchoTag));
   const std::string path = TrimBlanks(board.Text(lora::kBoardPath));
   if (tag.empty() || path.empty()) return std::string();
-  const char* kind_word = (flags & lora::kFlagEchomail) != 0   ? "Echo"
+  const char* kind_word = (flags & lora::kFlagEchomail) != 0  ? "Echo"
                           : (flags & lora::kFlagNetmail) != 0 ? "Net"
-                                                               : "Local";
+                                                              : "Local";
   return "AREADEF " + tag + " \"" + Quotable(board.Text(lora::kBoardName)) + "\" * " + kind_word +
          " " + format_word + " " + path + " " +
          TableAddress(config, board.Byte(lora::kBoardAddressIndex)) + " () \"" +

@@ -47,8 +47,8 @@ class RunLists {
   void Destroy() noexcept;
 
  private:
-  std::unique_ptr<AreaList> areas_;                  // AreaList
-  std::unique_ptr<FileAreaList> file_areas_;         // FileAreaList
+  std::unique_ptr<AreaList> areas_;                 // AreaList
+  std::unique_ptr<FileAreaList> file_areas_;        // FileAreaList
   std::unique_ptr<RequestAreaList> request_areas_;  // RequestAreaList, refers only
   // MessageFilterList (filters/message_filter.h, 10 / 10)
   // FileFilterList (files/file_filter.h, 10 / 10)

@@ -206,14 +206,22 @@ TEST_F(AreaTest, DebugListsTheDefinitions) {
   ResetLogForTest();
   const std::string log = dir().Read("morvex.Log");
   const std::vector<std::string> expected = {
-      MessageText(73, "test location"), " *.msg, NetMail",
-      MessageText(76, "/msg/net"),      MessageText(78, "NET"),
-      MessageText(80, "Netmail"),       MessageText(82, "BBS (2:5/6)"),
-      MessageText(84, "Priv "),         MessageText(85, "2:5/6"),
-      MessageText(73, "test location"), " Squish, EchoMail",
-      MessageText(76, "/msg/general"),  MessageText(78, "GENERAL"),
-      MessageText(80, "General"),       MessageText(82, ""),
-      MessageText(84, ""),              MessageText(86),
+      MessageText(73, "test location"),
+      " *.msg, NetMail",
+      MessageText(76, "/msg/net"),
+      MessageText(78, "NET"),
+      MessageText(80, "Netmail"),
+      MessageText(82, "BBS (2:5/6)"),
+      MessageText(84, "Priv "),
+      MessageText(85, "2:5/6"),
+      MessageText(73, "test location"),
+      " Squish, EchoMail",
+      MessageText(76, "/msg/general"),
+      MessageText(78, "GENERAL"),
+      MessageText(80, "General"),
+      MessageText(82, ""),
+      MessageText(84, ""),
+      MessageText(86),
   };
   std::size_t at = 0;
   for (const std::string& line : expected) {
@@ -300,7 +308,8 @@ TEST_F(AreaTest, FinishMessageAddsTheOriginLine) {
   message.lines = {"Hello\r"};
   message.kludges = {"AREA:ECHO"};
   area->FinishMessage(message);
-  EXPECT_EQ(message.lines, (std::vector<std::string>{"Hello\r", "\r * Origin: My BBS (2:123/4)\r"}));
+  EXPECT_EQ(message.lines,
+            (std::vector<std::string>{"Hello\r", "\r * Origin: My BBS (2:123/4)\r"}));
   EXPECT_EQ(message.from, "Morvex 09");
   EXPECT_EQ(message.kludges, std::vector<std::string>{"AREA:ECHO"});
 
@@ -350,7 +359,8 @@ TEST_F(AreaTest, FinishMessageInANewsAreaAddsTheHeaderKludges) {
   Message third;
   area->FinishMessage(third);
   const std::string next = third.GetKludge("Message-ID:");
-  EXPECT_EQ(std::stoul(next.substr(11, 8), nullptr, 16), std::stoul(id.substr(11, 8), nullptr, 16) + 1)
+  EXPECT_EQ(std::stoul(next.substr(11, 8), nullptr, 16),
+            std::stoul(id.substr(11, 8), nullptr, 16) + 1)
       << id << " " << next;
   EXPECT_EQ(third.GetKludge("From:"), "gate@example.org (Morvex 09)");
 }

@@ -86,7 +86,8 @@ TEST_F(AreasBbsTest, ATagDefinedEarlierStays) {
   DefineArea("AREA GENERAL \"General\" FE /msg/mine");
   EXPECT_EQ(ReadText("BBS!Sysop\n\n$/msg/general general\n$/msg/local LOCAL\n/msg/other Local\n"),
             0);
-  EXPECT_EQ(err(), Report(At(3), MessageText(13, "general")) + Report(At(5), MessageText(13, "Local")));
+  EXPECT_EQ(err(),
+            Report(At(3), MessageText(13, "general")) + Report(At(5), MessageText(13, "Local")));
   EXPECT_EQ(FindArea("GENERAL")->path, "/msg/mine");
   EXPECT_EQ(FindArea("LOCAL")->path, "/msg/local");
 }

@@ -105,9 +105,8 @@ TEST_F(SquishConfigTest, TheAreasBbsLineIsReadAtOnce) {
                      "\n"
                      "EchoArea FIRST /msg/again\n"),
             0);
-  EXPECT_EQ(err(),
-            Report(MessageText(12, Path("areas.bbs")) + "3", MessageText(13, "SECOND")) +
-                Report(At(3), MessageText(13, "FIRST")));
+  EXPECT_EQ(err(), Report(MessageText(12, Path("areas.bbs")) + "3", MessageText(13, "SECOND")) +
+                       Report(At(3), MessageText(13, "FIRST")));
   EXPECT_EQ(FindArea("FIRST")->path, "/msg/first");
   EXPECT_EQ(FindArea("SECOND")->path, "/msg/mine");
 }
