@@ -8,7 +8,8 @@
 // Also shows how much the resident memory grows while reading, which must
 // not depend on N. Times are processor times, the best of three rounds.
 //
-// Usage: bench_squish [N] [DIRECTORY]   (defaults 100000 and $TMPDIR or /tmp)
+// Usage: bench_squish [N] [DIRECTORY]   (defaults 100000 and $MORVEX_BENCH_DIR,
+// else $TMPDIR, else /tmp)
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -127,7 +128,8 @@ double PlainRead(const std::string& path, const std::vector<size_t>& frames) {
 
 int main(int argc, char** argv) {
   const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
-  const char* tmp = std::getenv("TMPDIR");
+  const char* tmp = std::getenv("MORVEX_BENCH_DIR");
+  if (tmp == nullptr) tmp = std::getenv("TMPDIR");
   std::filesystem::path root = argc > 2 ? argv[2] : (tmp ? tmp : "/tmp");
   std::filesystem::path dir = root / ("morvex-bench-squish-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
@@ -240,11 +242,11 @@ int main(int argc, char** argv) {
               1e6 * best_model / n);
   std::printf("(b) WriteMessage, all:  %7.3f s  %6.2f us/msg  plain write() %7.3f s  ratio %.2f\n",
               best_write, 1e6 * best_write / n, best_plain_write, best_write / best_plain_write);
-  std::printf("(c) Set+GetLastRead:    %7.3f s  %6.2f us/pair plain 4-byte pwrite+pread %.2f us  "
-              "ratio %.2f\n",
-              last_read_seconds, 1e6 * last_read_seconds / kLookups,
-              1e6 * plain_last_read_seconds / kLookups,
-              last_read_seconds / plain_last_read_seconds);
+  std::printf(
+      "(c) Set+GetLastRead:    %7.3f s  %6.2f us/pair plain 4-byte pwrite+pread %.2f us  "
+      "ratio %.2f\n",
+      last_read_seconds, 1e6 * last_read_seconds / kLookups,
+      1e6 * plain_last_read_seconds / kLookups, last_read_seconds / plain_last_read_seconds);
   std::printf("Resident memory growth while reading: %ld KB (lines read %zu)\n", grown_kb,
               checksum);
   std::filesystem::remove_all(dir);

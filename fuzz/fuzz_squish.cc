@@ -1,6 +1,6 @@
 // Fuzzes the Squish base with damaged and made-up data and index files (see
-// tests/msgbase/squish_fuzz_harness.h for the input layout). Run:
-//   make fuzz && build-fuzz/fuzz/fuzz_squish -max_total_time=300 CORPUS_DIR
+// tests/msgbase/squish_fuzz_harness.h for the input layout); fuzz/README.md
+// tells how to run it.
 #include <unistd.h>
 
 #include <cstddef>

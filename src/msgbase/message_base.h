@@ -28,22 +28,22 @@ namespace morvex {
 // system error code (errno) of a file operation.
 enum BaseError : int {
   kBaseOk = 0,
-  kBaseNotOpen = 1000,            // not valid or not acquired
-  kSquishIndexTooShort = 2000,    // index file shorter than 12 bytes per message
-  kSquishDataTooShort = 2001,     // data file shorter than its end-of-data offset
-  kSquishCountMismatch = 2002,    // highest message number differs from the count
+  kBaseNotOpen = 1000,          // not valid or not acquired
+  kSquishIndexTooShort = 2000,  // index file shorter than 12 bytes per message
+  kSquishDataTooShort = 2001,   // data file shorter than its end-of-data offset
+  kSquishCountMismatch = 2002,  // highest message number differs from the count
   kSquishBadFrameHeaderSize = 2003,
   kSquishBadFrameSignature = 2004,
   kSquishBadFrameType = 2005,
-  kSquishBadIndex = 2006,         // index out of range, or last-read id beyond the base
+  kSquishBadIndex = 2006,  // index out of range, or last-read id beyond the base
   // The index record has frame offset 0: another program is still writing
   // the message. Readers take it as the end of the area for this run.
   kSquishMessageBeingWritten = 2007,
   // A frame lies outside the data (in the header, past the end of the data)
   // or its lengths do not fit its frame.
   kSquishFrameOutOfBounds = 2008,
-  kMsgDirBadIndex = 3001,         // index out of range (*.MSG)
-  kMsgDirMissing = 3,             // BaseCreateError: the *.MSG directory does not exist
+  kMsgDirBadIndex = 3001,  // index out of range (*.MSG)
+  kMsgDirMissing = 3,      // BaseCreateError: the *.MSG directory does not exist
 };
 
 // Set to 0 at the start of every construction and to the failure code when a

@@ -31,6 +31,9 @@ constexpr size_t kFirstFrameReadSlack = 512;
 constexpr size_t kMinFirstFrameRead = 2048;
 constexpr size_t kMaxFirstFrameRead = 65536;
 
+// Room for body lines is made for one line per this many bytes of text.
+constexpr size_t kTypicalLineLength = 64;
+
 // Index records moved per read when a message is deleted.
 constexpr size_t kIndexMoveRecords = 4096;
 
@@ -236,6 +239,16 @@ bool SquishBase::WriteIndexRecord(uint32_t position, const IndexRecord& record) 
   return WriteAt(*index_file_, uint64_t{kIndexRecordSize} * position, bytes, sizeof bytes);
 }
 
+bool SquishBase::PeekIndexWindow(uint32_t position, IndexRecord* record) const {
+  if (position < index_window_first_ ||
+      position - index_window_first_ >= index_window_.size() / kIndexRecordSize) {
+    return false;
+  }
+  *record = squish::DecodeIndexRecord(index_window_.data() +
+                                      size_t{position - index_window_first_} * kIndexRecordSize);
+  return true;
+}
+
 void SquishBase::DropIndexWindow() {
   index_window_.clear();
   index_window_first_ = 0;
@@ -320,8 +333,8 @@ void SquishBase::UndoFrames(const FrameEdits& undo) {
 bool SquishBase::CheckMessageLengths(const FrameHeader& frame, uint64_t* used) {
   // The control area is read whole even when its stored length runs past
   // the message length; both must stay inside the frame.
-  *used = std::max<uint64_t>(frame.message_length,
-                             uint64_t{kMessageHeaderSize} + frame.control_length);
+  *used =
+      std::max<uint64_t>(frame.message_length, uint64_t{kMessageHeaderSize} + frame.control_length);
   if (*used <= frame.frame_length) return true;
   last_error_ = kSquishFrameOutOfBounds;
   return false;
@@ -349,8 +362,15 @@ std::unique_ptr<Message> SquishBase::ReadMessage(int32_t index) {
 
   // Frame header, message header and (mostly) the rest in one read.
   uint64_t available = header_.end_of_data - offset;
-  size_t guess = std::clamp(last_frame_read_ + kFirstFrameReadSlack, kMinFirstFrameRead,
-                            kMaxFirstFrameRead);
+  size_t guess =
+      std::clamp(last_frame_read_ + kFirstFrameReadSlack, kMinFirstFrameRead, kMaxFirstFrameRead);
+  // Frames written one after the other lie end to end: the next message's
+  // frame then starts right after this one.
+  IndexRecord next;
+  if (PeekIndexWindow(static_cast<uint32_t>(index), &next) && next.frame_offset > offset) {
+    guess = std::clamp<size_t>(next.frame_offset - offset, kFrameHeaderSize + kMessageHeaderSize,
+                               kMaxFirstFrameRead);
+  }
   size_t first = static_cast<size_t>(std::min<uint64_t>(available, guess));
   if (buffer_.size() < first) buffer_.resize(first);
   if (!ReadAt(*data_file_, offset, buffer_.data(), first)) return nullptr;
@@ -379,12 +399,13 @@ std::unique_ptr<Message> SquishBase::ReadMessage(int32_t index) {
     msg->ParseText(reinterpret_cast<const char*>(control), control_length,
                    Message::ParseTarget::kKludges);
   }
-  int64_t text_stored = int64_t{frame.message_length} - int64_t{kMessageHeaderSize} -
-                        int64_t{frame.control_length};
+  int64_t text_stored =
+      int64_t{frame.message_length} - int64_t{kMessageHeaderSize} - int64_t{frame.control_length};
   if (text_stored > 0) {
     const uint8_t* text = control + frame.control_length;
     size_t text_length = LengthBeforeNul(text, static_cast<size_t>(text_stored));
     if (text_length > 0) {
+      msg->lines.reserve(text_length / kTypicalLineLength + 1);
       msg->ParseText(reinterpret_cast<const char*>(text), text_length,
                      Message::ParseTarget::kLines);
     }
@@ -567,8 +588,7 @@ bool SquishBase::RemoveIndexRecord(uint32_t position) {
     uint32_t n = std::min<uint32_t>(count - from, kIndexMoveRecords);
     block.resize(size_t{n} * kIndexRecordSize);
     if (!ReadAt(*index_file_, uint64_t{from} * kIndexRecordSize, block.data(), block.size()) ||
-        !WriteAt(*index_file_, uint64_t{from - 1} * kIndexRecordSize, block.data(),
-                 block.size())) {
+        !WriteAt(*index_file_, uint64_t{from - 1} * kIndexRecordSize, block.data(), block.size())) {
       return false;
     }
     from += n;

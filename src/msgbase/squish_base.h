@@ -100,6 +100,8 @@ class SquishBase : public MessageBase {
   bool ReadIndexRecord(uint32_t position, squish::IndexRecord* record);
   bool WriteIndexRecord(uint32_t position, const squish::IndexRecord& record);
   void DropIndexWindow();
+  // Record `position` when the window holds it; no file access.
+  bool PeekIndexWindow(uint32_t position, squish::IndexRecord* record) const;
   // The index record of message `index`, refusing frame offset 0.
   bool ReadMessageRecord(int32_t index, squish::IndexRecord* record);
 

@@ -123,11 +123,11 @@ uint32_t EncodeDosStamp(const MessageDate& date) {
   if (date.year != 0) {
     int year = date.year < 100 ? 1900 + date.year : date.year;
     year = std::clamp(year, kDosFirstYear, kDosLastYear);
-    date_word = (static_cast<uint32_t>(year - kDosFirstYear) << 9) |
-                ((date.month & 0x0Fu) << 5) | (date.day & 0x1Fu);
+    date_word = (static_cast<uint32_t>(year - kDosFirstYear) << 9) | ((date.month & 0x0Fu) << 5) |
+                (date.day & 0x1Fu);
   }
-  uint32_t time_word = ((date.hour & 0x1Fu) << 11) | ((date.minute & 0x3Fu) << 5) |
-                       ((date.second / 2u) & 0x1Fu);
+  uint32_t time_word =
+      ((date.hour & 0x1Fu) << 11) | ((date.minute & 0x3Fu) << 5) | ((date.second / 2u) & 0x1Fu);
   return date_word | (time_word << 16);
 }
 

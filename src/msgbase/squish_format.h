@@ -34,9 +34,7 @@ namespace morvex::squish {
 
 // --- Little-endian coding -------------------------------------------------
 
-inline uint16_t DecodeU16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+inline uint16_t DecodeU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 inline uint32_t DecodeU32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -55,22 +53,22 @@ inline void EncodeU32(uint8_t* p, uint32_t value) {
 // --- Base header (offset 0 of the data file) ------------------------------
 
 inline constexpr size_t kBaseHeaderSize = 256;
-inline constexpr size_t kHeaderLengthOffset = 0;      // u16, 256
-inline constexpr size_t kMessageCountOffset = 4;      // u32
-inline constexpr size_t kHighMessageOffset = 8;       // u32, equals the count
-inline constexpr size_t kSkipCountOffset = 12;        // u32, kept by the message limit
-inline constexpr size_t kHighWaterOffset = 16;        // u32, left as read
-inline constexpr size_t kNextUidOffset = 20;          // u32
-inline constexpr size_t kBaseNameOffset = 24;         // 80 bytes, NUL-terminated
+inline constexpr size_t kHeaderLengthOffset = 0;  // u16, 256
+inline constexpr size_t kMessageCountOffset = 4;  // u32
+inline constexpr size_t kHighMessageOffset = 8;   // u32, equals the count
+inline constexpr size_t kSkipCountOffset = 12;    // u32, kept by the message limit
+inline constexpr size_t kHighWaterOffset = 16;    // u32, left as read
+inline constexpr size_t kNextUidOffset = 20;      // u32
+inline constexpr size_t kBaseNameOffset = 24;     // 80 bytes, NUL-terminated
 inline constexpr size_t kBaseNameSize = 80;
-inline constexpr size_t kFirstFrameOffset = 104;      // u32, 0 = none
-inline constexpr size_t kLastFrameOffset = 108;       // u32
-inline constexpr size_t kFirstFreeFrameOffset = 112;  // u32
-inline constexpr size_t kLastFreeFrameOffset = 116;   // u32
-inline constexpr size_t kEndOfDataOffset = 120;       // u32, just past the last frame
-inline constexpr size_t kMaxMessagesOffset = 124;     // u32, 0 = no limit
-inline constexpr size_t kKeepDaysOffset = 128;        // u16, left as read
-inline constexpr size_t kFrameHeaderSizeOffset = 130; // u16, must be 28
+inline constexpr size_t kFirstFrameOffset = 104;       // u32, 0 = none
+inline constexpr size_t kLastFrameOffset = 108;        // u32
+inline constexpr size_t kFirstFreeFrameOffset = 112;   // u32
+inline constexpr size_t kLastFreeFrameOffset = 116;    // u32
+inline constexpr size_t kEndOfDataOffset = 120;        // u32, just past the last frame
+inline constexpr size_t kMaxMessagesOffset = 124;      // u32, 0 = no limit
+inline constexpr size_t kKeepDaysOffset = 128;         // u16, left as read
+inline constexpr size_t kFrameHeaderSizeOffset = 130;  // u16, must be 28
 
 // The base header: the fields the program uses, over the 256 bytes as read
 // (reserved bytes and unused fields travel unchanged in `raw`).
@@ -101,14 +99,14 @@ std::array<uint8_t, kBaseHeaderSize> EncodeBaseHeader(const BaseHeader& header);
 
 inline constexpr size_t kFrameHeaderSize = 28;
 inline constexpr uint32_t kFrameSignature = 0xAFAE4453;
-inline constexpr size_t kFrameSignatureOffset = 0;      // u32
-inline constexpr size_t kFrameNextOffset = 4;           // u32, 0 = none
-inline constexpr size_t kFramePrevOffset = 8;           // u32, 0 = none
-inline constexpr size_t kFrameLengthOffset = 12;        // u32, room after the frame header
-inline constexpr size_t kFrameMessageLengthOffset = 16; // u32, bytes used
-inline constexpr size_t kFrameControlLengthOffset = 20; // u32
-inline constexpr size_t kFrameTypeOffset = 24;          // u16
-inline constexpr size_t kFrameReservedOffset = 26;      // u16
+inline constexpr size_t kFrameSignatureOffset = 0;       // u32
+inline constexpr size_t kFrameNextOffset = 4;            // u32, 0 = none
+inline constexpr size_t kFramePrevOffset = 8;            // u32, 0 = none
+inline constexpr size_t kFrameLengthOffset = 12;         // u32, room after the frame header
+inline constexpr size_t kFrameMessageLengthOffset = 16;  // u32, bytes used
+inline constexpr size_t kFrameControlLengthOffset = 20;  // u32
+inline constexpr size_t kFrameTypeOffset = 24;           // u16
+inline constexpr size_t kFrameReservedOffset = 26;       // u16
 
 enum FrameType : uint16_t {
   kFrameMessage = 0,
@@ -133,23 +131,23 @@ void EncodeFrameHeader(const FrameHeader& frame, uint8_t* bytes);
 // --- Message header (right after the frame header of a message) -----------
 
 inline constexpr size_t kMessageHeaderSize = 238;
-inline constexpr size_t kAttrOffset = 0;             // u32
-inline constexpr size_t kFromOffset = 4;             // 36 bytes, NUL-terminated
+inline constexpr size_t kAttrOffset = 0;  // u32
+inline constexpr size_t kFromOffset = 4;  // 36 bytes, NUL-terminated
 inline constexpr size_t kFromSize = 36;
-inline constexpr size_t kToOffset = 40;              // 36 bytes
+inline constexpr size_t kToOffset = 40;  // 36 bytes
 inline constexpr size_t kToSize = 36;
-inline constexpr size_t kSubjectOffset = 76;         // 72 bytes
+inline constexpr size_t kSubjectOffset = 76;  // 72 bytes
 inline constexpr size_t kSubjectSize = 72;
-inline constexpr size_t kOrigAddrOffset = 148;       // zone, net, node, point: u16 each
+inline constexpr size_t kOrigAddrOffset = 148;  // zone, net, node, point: u16 each
 inline constexpr size_t kDestAddrOffset = 156;
-inline constexpr size_t kDateWrittenOffset = 164;    // DosStamp
-inline constexpr size_t kDateArrivedOffset = 168;    // DosStamp
-inline constexpr size_t kUtcOffsetOffset = 172;      // u16
-inline constexpr size_t kReplyToOffset = 174;        // u32
-inline constexpr size_t kRepliesOffset = 178;        // nine u32
+inline constexpr size_t kDateWrittenOffset = 164;  // DosStamp
+inline constexpr size_t kDateArrivedOffset = 168;  // DosStamp
+inline constexpr size_t kUtcOffsetOffset = 172;    // u16
+inline constexpr size_t kReplyToOffset = 174;      // u32
+inline constexpr size_t kRepliesOffset = 178;      // nine u32
 inline constexpr size_t kRepliesSize = 36;
-inline constexpr size_t kUidOffset = 214;            // u32
-inline constexpr size_t kFtsDateOffset = 218;        // 20 bytes, NUL-terminated
+inline constexpr size_t kUidOffset = 214;      // u32
+inline constexpr size_t kFtsDateOffset = 218;  // 20 bytes, NUL-terminated
 inline constexpr size_t kFtsDateSize = 20;
 
 // Attribute bit that says the unique identifier field holds a value; set on

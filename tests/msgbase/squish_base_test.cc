@@ -33,7 +33,8 @@ using morvex::testing::PutFileU32;
 using morvex::testing::SquishImage;
 using morvex::testing::TempDir;
 
-const MessageDate kWritten{.day = 5, .month = 3, .year = 2005, .hour = 9, .minute = 7, .second = 30};
+const MessageDate kWritten{
+    .day = 5, .month = 3, .year = 2005, .hour = 9, .minute = 7, .second = 30};
 
 Message NewMessage(const std::string& subject, const std::string& to = "Joe User",
                    std::vector<std::string> lines = {"Hello\r", "World\r"}) {
@@ -107,7 +108,7 @@ TEST_F(SquishBaseTest, ConstructorStripsTheExtensionAndCreatesLowerCaseFiles) {
     std::string base_path;
   };
   const Case cases[] = {
-      {"AREA.SQD", "AREA"}, {"area.sqi", "area"}, {"Mixed.SqL", "Mixed"},
+      {"AREA.SQD", "AREA"}, {"area.sqi", "area"},       {"Mixed.SqL", "Mixed"},
       {"plain", "plain"},   {"notes.txt", "notes.txt"},
   };
   for (const Case& c : cases) {
@@ -241,7 +242,8 @@ TEST_F(SquishBaseTest, NewBaseAndFirstMessageLayout) {
   EXPECT_EQ(data.substr(h + kUtcOffsetOffset, kUidOffset - kUtcOffsetOffset),
             std::string(kUidOffset - kUtcOffsetOffset, '\0'));
   EXPECT_EQ(FileU32(Sqd(), h + kUidOffset), 1u);
-  EXPECT_EQ(data.substr(h + kFtsDateOffset, kFtsDateSize), std::string("05 Mar 05  09:07:30") + '\0');
+  EXPECT_EQ(data.substr(h + kFtsDateOffset, kFtsDateSize),
+            std::string("05 Mar 05  09:07:30") + '\0');
 
   // Control area and text with their NULs.
   EXPECT_EQ(data.substr(h + kMessageHeaderSize, control.size()), control);
@@ -354,8 +356,7 @@ TEST_F(SquishBaseTest, OpenRefusesHeadersThatDoNotFitTheFiles) {
   const Case cases[] = {
       {"index short", [](SquishBaseTest* t) { CutFile(t->Sqi(), 23); }, kSquishIndexTooShort},
       {"data short", [&](SquishBaseTest* t) { CutFile(t->Sqd(), end - 1); }, kSquishDataTooShort},
-      {"end in header",
-       [](SquishBaseTest* t) { PutFileU32(t->Sqd(), kEndOfDataOffset, 100); },
+      {"end in header", [](SquishBaseTest* t) { PutFileU32(t->Sqd(), kEndOfDataOffset, 100); },
        kSquishDataTooShort},
       {"high message", [](SquishBaseTest* t) { PutFileU32(t->Sqd(), kHighMessageOffset, 3); },
        kSquishCountMismatch},

@@ -114,11 +114,25 @@ TEST_F(SquishForeignBaseTest, ControlAreaAndTextAreReadWholeAndCutAtTheirFirstNu
     Lines kludges;
     Lines lines;
   };
-  const std::string two_kludges = "\x01PID: X\x01" "CHRS: IBMPC 2";
+  const std::string two_kludges =
+      "\x01PID: X\x01"
+      "CHRS: IBMPC 2";
   const Case cases[] = {
-      {"both NULs counted", two_kludges + nul, 22, "Hello\rWorld\r" + nul, 13, 0,
-       {"PID: X", "CHRS: IBMPC 2"}, {"Hello\r", "World\r"}},
-      {"control area without its NUL", "\x01PID: X", 7, "Hello\r" + nul, 7, 0, {"PID: X"},
+      {"both NULs counted",
+       two_kludges + nul,
+       22,
+       "Hello\rWorld\r" + nul,
+       13,
+       0,
+       {"PID: X", "CHRS: IBMPC 2"},
+       {"Hello\r", "World\r"}},
+      {"control area without its NUL",
+       "\x01PID: X",
+       7,
+       "Hello\r" + nul,
+       7,
+       0,
+       {"PID: X"},
        {"Hello\r"}},
       {"text NUL stored but not counted", "", 0, "Hello\rBye" + nul, 9, 0, {}, {"Hello\r", "Bye"}},
       {"no text NUL, spare room of junk", "", 0, "Hello\rBye", 9, 20, {}, {"Hello\r", "Bye"}},
@@ -329,8 +343,8 @@ TEST_F(SquishForeignBaseTest, StaleIndexRecordsBeyondTheCountAreIgnoredAndCutAwa
   SquishImage image;
   AddPlainMessage(image, "one");
   AddPlainMessage(image, "two");
-  image.AddIndex(0, 77);            // stale: another writer's leftover
-  image.AddIndex(0x7FFFFFFF, 78);   // stale and pointing nowhere
+  image.AddIndex(0, 77);           // stale: another writer's leftover
+  image.AddIndex(0x7FFFFFFF, 78);  // stale and pointing nowhere
   image.Write(base_);
 
   SquishBase base(base_);
@@ -400,8 +414,7 @@ TEST_F(SquishDamageTest, DamagedFramesFailOnlyTheirOwnRead) {
       {"message length past the frame",
        [&] { PutFileU32(Sqd(), f + kFrameMessageLengthOffset, length + 1); },
        kSquishFrameOutOfBounds},
-      {"control length huge",
-       [&] { PutFileU32(Sqd(), f + kFrameControlLengthOffset, 0xFFFFFFFF); },
+      {"control length huge", [&] { PutFileU32(Sqd(), f + kFrameControlLengthOffset, 0xFFFFFFFF); },
        kSquishFrameOutOfBounds},
       {"control length past the frame",
        [&] {
@@ -450,12 +463,10 @@ TEST_F(SquishDamageTest, WritesAndDeletesThatMeetDamageChangeNothing) {
        kSquishFrameOutOfBounds},
       {"next frame signature", [&] { FlipFileByte(Sqd(), frame_[3] + 2); }, delete_second,
        kSquishBadFrameSignature},
-      {"previous frame being written",
-       [&] { PutFileU16(Sqd(), frame_[1] + kFrameTypeOffset, 3); }, delete_second,
-       kSquishBadFrameType},
-      {"free tail on a message frame",
-       [&] { PutFileU32(Sqd(), kLastFreeFrameOffset, frame_[1]); }, delete_second,
-       kSquishBadFrameType},
+      {"previous frame being written", [&] { PutFileU16(Sqd(), frame_[1] + kFrameTypeOffset, 3); },
+       delete_second, kSquishBadFrameType},
+      {"free tail on a message frame", [&] { PutFileU32(Sqd(), kLastFreeFrameOffset, frame_[1]); },
+       delete_second, kSquishBadFrameType},
       {"frame linked to itself",
        [&] { PutFileU32(Sqd(), frame_[2] + kFrameNextOffset, frame_[2]); }, delete_second,
        kSquishFrameOutOfBounds},

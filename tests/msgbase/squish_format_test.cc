@@ -53,8 +53,8 @@ TEST(SquishFormatTest, DosStampYearRules) {
     uint32_t date_word;
   };
   const Case cases[] = {
-      {0, 0},                             // no date at all
-      {96, (16u << 9) | (1u << 5) | 2},   // two digits: 1996
+      {0, 0},                            // no date at all
+      {96, (16u << 9) | (1u << 5) | 2},  // two digits: 1996
       {1980, (0u << 9) | (1u << 5) | 2},
       {2107, (127u << 9) | (1u << 5) | 2},
       {1975, (0u << 9) | (1u << 5) | 2},  // held at the limits
@@ -124,8 +124,8 @@ TEST(SquishFormatTest, FrameHeaderAndIndexRecordLayout) {
 
   uint8_t record[kIndexRecordSize];
   EncodeIndexRecord({256, 1, 0x80000061}, record);
-  const uint8_t expected_record[kIndexRecordSize] = {0x00, 0x01, 0, 0, 1, 0, 0, 0,
-                                                     0x61, 0, 0, 0x80};
+  const uint8_t expected_record[kIndexRecordSize] = {0x00, 0x01, 0,    0, 1, 0,
+                                                     0,    0,    0x61, 0, 0, 0x80};
   for (size_t i = 0; i < kIndexRecordSize; ++i) EXPECT_EQ(record[i], expected_record[i]) << i;
 }
 

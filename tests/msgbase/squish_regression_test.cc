@@ -1,6 +1,6 @@
-// Replays the fuzz inputs that once found faults in the Squish base (see
-// squish_fuzz_harness.h); each must run to its end without tripping an
-// invariant or a sanitizer.
+// Replays the fuzz inputs that once found faults in the Squish base
+// (fuzz/regressions/fuzz_squish/, layout in squish_fuzz_harness.h); each must
+// run to its end without breaking an invariant or tripping a sanitizer.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,7 +14,7 @@ namespace {
 
 TEST(SquishRegressionTest, FuzzInputsThatOnceFoundFaults) {
   const std::filesystem::path inputs =
-      std::filesystem::path(MORVEX_SOURCE_DIR) / "tests/msgbase/squish_regressions";
+      std::filesystem::path(MORVEX_SOURCE_DIR) / "fuzz/regressions/fuzz_squish";
   int replayed = 0;
   const int saved_timeout = g.settings.lock_timeout;
   for (const auto& entry : std::filesystem::directory_iterator(inputs)) {
@@ -22,8 +22,8 @@ TEST(SquishRegressionTest, FuzzInputsThatOnceFoundFaults) {
     std::string bytes = testing::ReadFile(entry.path().string());
     ASSERT_FALSE(bytes.empty());
     morvex::testing::TempDir dir;
-    EXPECT_TRUE(morvex::testing::RunSquishFuzzInput(
-        reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), dir.path()));
+    EXPECT_TRUE(morvex::testing::RunSquishFuzzInput(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                    bytes.size(), dir.path()));
     ++replayed;
   }
   g.settings.lock_timeout = saved_timeout;

@@ -17,7 +17,7 @@ class SquishImage {
   SquishImage();
 
   squish::BaseHeader header;
-  std::string data;   // starts with 256 bytes for the header
+  std::string data;  // starts with 256 bytes for the header
   std::string index;
 
   // Appends a frame: its header, then `body`, then `fill` bytes up to the
