@@ -8,6 +8,7 @@
 
 #include "config/log.h"
 #include "config/message_catalog.h"
+#include "files/name_sort_key.h"
 #include "platform/clock.h"
 #include "platform/system_error.h"
 #include "support/shared_file.h"
@@ -32,14 +33,30 @@ bool IsSeparator(std::string_view name) {
   return !name.empty() && name.find_first_not_of('-') == std::string_view::npos;
 }
 
-// The description text after position `from` of an entry line, cut and
-// trimmed the way NextToken cuts a remainder.
-std::string DescriptionAfter(std::string_view line, std::size_t from) {
-  if (from >= line.size()) return std::string();
-  std::string token, description;
-  // The text begins with a blank or tab, so the token is empty.
-  NextToken(std::string(" ").append(line.substr(from)), ' ', &token, &description);
+// TrimBlanks without a copy.
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+  return text;
+}
+
+// The description after the separator at position `at` of an entry line,
+// as NextToken gives a remainder: at most 240 characters after the
+// separator, trimmed, tabs turned into blanks.
+std::string DescriptionAfter(std::string_view line, std::size_t at) {
+  if (at >= line.size()) return std::string();
+  std::string description(Trimmed(line.substr(at + 1, kTokenRemainderMax)));
+  std::replace(description.begin(), description.end(), '\t', ' ');
   return description;
+}
+
+// NextToken(line, ' ') with fewer copies, the big lists being read one entry
+// line after the other: the name before the first blank or tab, trimmed,
+// and the description after it.
+void SplitAtFirstBlank(std::string_view line, std::string* name, std::string* description) {
+  const std::size_t at = line.find_first_of(" \t");
+  name->assign(Trimmed(line.substr(0, at)));
+  *description = DescriptionAfter(line, at);
 }
 
 // "ACTIONS .ASC  1": a base of fewer than eight characters padded with
@@ -70,13 +87,24 @@ void SplitEntryLine(std::string_view line, std::string* name, std::string* descr
     *description = TrimBlanks(std::string_view(*description).substr(0, kTokenRemainderMax));
     return;
   }
-  NextToken(line, ' ', name, description);
+  SplitAtFirstBlank(line.substr(0, kListLineMax), name, description);
   JoinPaddedName(line, name, description);
 }
+
+// An entry's place in the sorted list: its name's sort key, then the name,
+// then its position in the list file.
+struct SortKey {
+  NameSortKey name;
+  std::size_t index;
+};
 
 // Turns the lines of a list into entries in list order.
 class EntryReader {
  public:
+  ~EntryReader() {
+    for (FileEntry* entry : entries_) delete entry;
+  }
+
   void AddLine(std::string_view line) {
     if (line.empty()) return;
     if (StartsContinuation(line[0])) {
@@ -90,19 +118,46 @@ class EntryReader {
     if (IsSeparator(name)) return;
     auto entry = std::make_unique<FileEntry>();
     entry->name = std::move(name);
-    entry->description = WrapText(description, kDescriptionWidth);
-    pending_ = entry.get();
-    entries_.push_back(entry.release());
+    if (description.size() > static_cast<std::size_t>(kDescriptionWidth)) {
+      entry->description = WrapText(description, kDescriptionWidth);
+    } else if (!description.empty()) {
+      entry->description.Insert(std::move(description));  // what WrapText gives, made quicker
+    }
+    // Folded now, while the name is at hand: a big list no longer fits the
+    // processor's caches by the time it is sorted.
+    keys_.push_back(UpperCase(entry->name));
+    entries_.push_back(entry.get());
+    pending_ = entry.release();
   }
 
-  // The entries read, in list order; the caller takes them over.
-  std::vector<FileEntry*> TakeEntries() {
+  // Hands the entries over to the empty `list`, sorted, the first of each
+  // name kept and the others disposed of.
+  void MoveInto(FileList* list) {
     pending_ = nullptr;
-    return std::move(entries_);
-  }
-
-  ~EntryReader() {
-    for (FileEntry* entry : entries_) delete entry;
+    // Sorting once is far quicker than inserting a big unsorted list one
+    // entry at a time. Folded names in byte order are in CompareNoCase
+    // order; equal names stay in list order (the position breaks ties).
+    std::vector<SortKey> order;
+    order.reserve(keys_.size());
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+      order.push_back(SortKey{NameSortKey::Of(keys_[i]), i});
+    }
+    std::sort(order.begin(), order.end(), [this](const SortKey& a, const SortKey& b) {
+      int c = NameSortKey::Compare(a.name, b.name);
+      if (c == 0) c = keys_[a.index].compare(keys_[b.index]);
+      return c < 0 || (c == 0 && a.index < b.index);
+    });
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      FileEntry*& entry = entries_[order[i].index];
+      if (i == 0 || keys_[order[i - 1].index] != keys_[order[i].index]) {
+        list->AtInsert(list->Count(), entry);  // in order and unique
+      } else {
+        delete entry;
+      }
+      entry = nullptr;
+    }
+    entries_.clear();
+    keys_.clear();
   }
 
  private:
@@ -114,6 +169,7 @@ class EntryReader {
   }
 
   std::vector<FileEntry*> entries_;
+  std::vector<std::string> keys_;  // the folded names of entries_
   FileEntry* pending_ = nullptr;
 };
 
@@ -157,27 +213,6 @@ FileList::FileList(std::string list_name, std::string path)
   if (!path_.empty() && path_.back() != '/') path_ += '/';
 }
 
-void FileList::AddInListOrder(std::vector<FileEntry*> entries) {
-  // A stable sort keeps equal names in list order, so the first one of each
-  // run of equal names is the one to keep. Sorting once is far quicker than
-  // inserting a big unsorted list one entry at a time.
-  std::stable_sort(entries.begin(), entries.end(), [](const FileEntry* a, const FileEntry* b) {
-    return CompareNoCase(a->name, b->name) < 0;
-  });
-  Reserve(static_cast<int>(entries.size()));
-  const FileEntry* kept = nullptr;  // the list's entry of the name last seen
-  for (FileEntry* entry : entries) {
-    if (kept != nullptr && CompareNoCase(kept->name, entry->name) == 0) {
-      delete entry;
-    } else if (Insert(entry)) {
-      kept = entry;
-    } else {
-      kept = Find(entry->name);
-      delete entry;
-    }
-  }
-}
-
 FileListPtr LoadFileList(const std::string& list_name, const std::string& path) {
   FileListPtr list(new FileList(list_name, path));
   std::unique_ptr<SharedFile> file = OpenListFile(list_name);
@@ -188,7 +223,7 @@ FileListPtr LoadFileList(const std::string& list_name, const std::string& path) 
   // Eof() is true after a read error too; a list read only in part would
   // make files vanish from announcements and requests.
   if (file->error() != 0) ListCannotBeRead(list_name);
-  list->AddInListOrder(reader.TakeEntries());
+  reader.MoveInto(list.get());
   return list;
 }
 

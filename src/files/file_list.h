@@ -21,7 +21,7 @@
 //    and makes none; and a line whose name comes out empty (control
 //    characters only, or "") is ignored.
 //  - A line beginning with a blank, tab, '<', '>' or '+' continues the entry
-//    before it: those characters and '|' (the PCBoard continuation mark) are
+//    before it: those characters and '|' (a continuation mark some lists use) are
 //    removed from its front and what remains, unwrapped, is one more
 //    description line (possibly empty). Before the first entry, or after a
 //    separator, it is ignored.
@@ -66,8 +66,10 @@ inline constexpr int kListLockTimeoutMs = 5000;
 
 // One file named in a file list.
 struct FileEntry {
-  std::string name;              // as written in the list (case kept), at most 255 characters
-  StringCollection description;  // may be empty; a line may be empty
+  std::string name;  // as written in the list (case kept), at most 255 characters
+  // May be empty; a line may be empty. Room for four lines is made at the
+  // first one (most entries have one to four; big lists hold many entries).
+  StringCollection description{0, 4};
   // Filled by the directory scan (files/directory_scan.h); 0 until the scan
   // found the file.
   uint32_t size = 0;  // bytes, 4294967295 for anything larger
@@ -81,10 +83,6 @@ class FileList : public NameKeyedCollection<FileEntry, &FileEntry::name> {
   // An empty list of the file `list_name` for the directory `path`, to
   // which a '/' is appended unless it is empty or ends in one.
   FileList(std::string list_name, std::string path);
-
-  // Appends entries read in list order, keeping the first of each name and
-  // disposing of the others; for loading a whole list at once.
-  void AddInListOrder(std::vector<FileEntry*> entries);
 
   // The path of the list file, as given.
   const std::string& ListName() const { return list_name_; }

@@ -96,9 +96,12 @@ bool DescribeEntry(int dir_fd, unsigned char d_type, DirDetail detail, DirEntry*
   entry->is_directory = S_ISDIR(sx.stx_mode);
   entry->size = static_cast<uint32_t>(sx.stx_size > kLargestReportedSize ? kLargestReportedSize
                                                                          : sx.stx_size);
-  int64_t seconds = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec;
-  entry->dos_time = DosTimeOfUnixTime(seconds);
-  entry->write_time = DosTimeOfUnixTime(sx.stx_mtime.tv_sec);
+  const int64_t written = sx.stx_mtime.tv_sec;
+  const int64_t born = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : written;
+  // A conversion to local time costs more than the statx; most files are
+  // written in the second they are made.
+  entry->write_time = DosTimeOfUnixTime(written);
+  entry->dos_time = born == written ? entry->write_time : DosTimeOfUnixTime(born);
   return true;
 }
 

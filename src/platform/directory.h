@@ -18,7 +18,8 @@ struct DirEntry {
   uint32_t dos_time = 0;  // birth time where the file system keeps one,
                           // else modification time; packed local time
                           // (see dos_time.h)
-  uint32_t write_time = 0;  // modification (last-write) time, packed likewise
+  // Modification (last-write) time, packed likewise.
+  uint32_t write_time = 0;
 };
 
 enum class DirDetail {

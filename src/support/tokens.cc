@@ -28,6 +28,13 @@ void SplitAtDelimiter(const std::string& copy, char delimiter, std::string* toke
   *remainder = std::move(rest);
 }
 
+// TrimBlanks without a copy.
+std::string_view TrimmedView(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+  return text;
+}
+
 }  // namespace
 
 void NextToken(std::string_view source, char delimiter, std::string* token,
@@ -89,15 +96,15 @@ std::string NextBufferToken(std::string* buffer, char delimiter) {
 StringCollection WrapText(std::string_view text, int width) {
   StringCollection lines(8, 8);
   const std::size_t w = width < 1 ? 1 : static_cast<std::size_t>(width);
-  std::string rest(text);
+  std::string_view rest = text;
   while (!rest.empty()) {
     std::size_t i = w;  // length of the line, i.e. 1-based position of its last character
     if (i < rest.size()) {
       while (i >= 1 && rest[i - 1] != ' ') --i;
       if (i < 2) i = w;
     }
-    lines.AddStr(std::string_view(rest).substr(0, i));
-    rest = TrimBlanks(std::string_view(rest).substr(std::min(i, rest.size())));
+    lines.AddStr(rest.substr(0, i));
+    rest = TrimmedView(rest.substr(std::min(i, rest.size())));
   }
   return lines;
 }

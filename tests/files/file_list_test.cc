@@ -91,13 +91,14 @@ TEST(FileListTest, LinesBecomeEntriesAndDescriptions) {
       {"sorted by name without regard to case",
        "b.zip\nC.ZIP\na.zip\n",
        {{"a.zip", {}}, {"b.zip", {}}, {"C.ZIP", {}}}},
+      {"tabs inside a description become blanks", "FOO.ZIP\t\ta\tb \t\n", {{"FOO.ZIP", {"a b"}}}},
       {"tab after the name and tab-indented continuation",
        "ms-vscode.live-server\t   Hosts a server\n\tand more\n",
        {{"ms-vscode.live-server", {"Hosts a server", "and more"}}}},
       {"CR-only and CR LF line ends, end mark",
        "A.ZIP a\rB.ZIP b\r  more\r\nC.ZIP c\x1a",
        {{"A.ZIP", {"a"}}, {"B.ZIP", {"b", "more"}}, {"C.ZIP", {"c"}}}},
-      {"PCBoard continuation mark",
+      {"pipe continuation mark",
        "T.INO text\n                               | \n                               | git add "
        ".\n",
        {{"T.INO", {"text", "", "git add ."}}}},
@@ -115,7 +116,7 @@ TEST(FileListTest, LinesBecomeEntriesAndDescriptions) {
         {"DNS", {"Domain Name"}},
         {"RG0930F.ZIP", {}}}},
       {"lines whose name comes out empty are ignored",
-       std::string("\f\nA.ZIP a\n\x01\x02\n\"\" quoted nothing\n  still a\n", 44),
+       "\f\nA.ZIP a\n\x01\x02\n\"\" quoted nothing\n  still a\n",
        {{"A.ZIP", {"a", "still a"}}}},
       {"binary junk makes no entry of nothing", std::string("\0\0\0 \xff\xfe\n\x1a\x1a\n", 10), {}},
   };
@@ -317,7 +318,7 @@ TEST(FileListSampleTest, PaddedNamesWithIndentedContinuations) {
   EXPECT_EQ(lister->description.At(1), "!path!name!ext");
 }
 
-TEST(FileListSampleTest, EightDotThreeColumnsOfARenegadeList) {
+TEST(FileListSampleTest, EightDotThreeColumnsWithATitleLine) {
   FileListPtr list = LoadSample("rg119src-FILES.BBS");
   EXPECT_NE(Find(*list, "ACTIONS.ASC"), nullptr);
   EXPECT_NE(Find(*list, "ACTIONS.LST"), nullptr);
@@ -325,7 +326,7 @@ TEST(FileListSampleTest, EightDotThreeColumnsOfARenegadeList) {
   const FileEntry* banner = Find(*list, "RG0930F.ZIP");
   ASSERT_NE(banner, nullptr);
   EXPECT_EQ(banner->description.Count(), 8);
-  EXPECT_EQ(banner->description.At(2), "The Renegade Bulletin Board System");
+  EXPECT_EQ(banner->description.At(5), "Download This To Start You Own BBS!!");
   // 52 files with a count, the archive and the title line, whose first word
   // is taken as a name.
   EXPECT_EQ(list->Count(), 54);
