@@ -1,5 +1,9 @@
 #include "driver/config_hooks.h"
 
+#include "areas/area_list.h"
+#include "areas/areas_bbs.h"
+#include "areas/lora_config.h"
+#include "areas/squish_config.h"
 #include "config/globals.h"
 #include "msgbase/message.h"
 
@@ -7,12 +11,18 @@ namespace morvex {
 
 ConfigHooks ProgramConfigHooks() {
   ConfigHooks hooks;
+  hooks.area = [](const std::string& line) { DefineArea(line); };
+  hooks.file_area = [](const std::string& text) { DefineFileArea(text); };
+  hooks.lora_path = [](const std::string& directory) { ReadLoraConfig(directory); };
+  hooks.areas_bbs = [](const std::string& name) { ReadAreasBbs(name); };
+  hooks.squish_cfg = [](const std::string& name) { ReadSquishConfig(name); };
   hooks.main_address = [](const std::string& text) {
     ParseAddress(text, &g.settings.main_address);
   };
+  hooks.afx_scan = [](const std::string& pattern) { AddRequestAreas(pattern); };
+  hooks.afx_unscan = [](const std::string& pattern) { RemoveRequestAreas(pattern); };
   // Still unset (each stops the run as "not supported yet" until its owner
-  // is wired here): area, file_area, lora_path, areas_bbs, squish_cfg,
-  // afx_scan, afx_unscan, message_filter, file_filter, read_template.
+  // is wired here): message_filter, file_filter, read_template.
   return hooks;
 }
 

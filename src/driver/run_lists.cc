@@ -5,8 +5,14 @@
 namespace morvex {
 
 RunLists::RunLists() {
-  // AreaList, FileAreaList, RequestAreaList, MessageFilterList and
-  // FileFilterList are created here, in this order, before WrittenAreaList.
+  areas_ = std::make_unique<AreaList>();
+  g.area_list = areas_.get();
+  file_areas_ = std::make_unique<FileAreaList>();
+  g.file_area_list = file_areas_.get();
+  request_areas_ = std::make_unique<RequestAreaList>();
+  g.request_area_list = request_areas_.get();
+  // MessageFilterList and FileFilterList are created here, in this order,
+  // before WrittenAreaList.
   written_areas_ = std::make_unique<SortedStringCollection>(10, 10);
   g.written_area_list = written_areas_.get();
 }
@@ -23,8 +29,15 @@ void RunLists::Destroy() noexcept {
   DestroyTemplateVariableList();
   g.written_area_list = nullptr;
   written_areas_.reset();
-  // Then MessageFilterList, FileFilterList, RequestAreaList (DeleteAll first),
-  // AreaList and FileAreaList, each with its pointer in g cleared.
+  // Then MessageFilterList and FileFilterList, each with its pointer in g
+  // cleared.
+  g.request_area_list = nullptr;
+  if (request_areas_) request_areas_->DeleteAll();
+  request_areas_.reset();
+  g.area_list = nullptr;
+  areas_.reset();
+  g.file_area_list = nullptr;
+  file_areas_.reset();
   g.settings.afx_found_hdr.reset();
   g.settings.afx_found_ftr.reset();
   g.settings.afx_more_to_come.reset();

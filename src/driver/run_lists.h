@@ -20,6 +20,7 @@
 
 #include <memory>
 
+#include "areas/area_list.h"
 #include "support/collection.h"
 
 namespace morvex {
@@ -46,9 +47,9 @@ class RunLists {
   void Destroy() noexcept;
 
  private:
-  // AreaList (areas/area_list.h, sorted by name, 40 / 40)
-  // FileAreaList (areas/area_list.h, sorted by name, 40 / 40)
-  // RequestAreaList (areas/area_list.h, refers only, 40 / 40)
+  std::unique_ptr<AreaList> areas_;                 // AreaList
+  std::unique_ptr<FileAreaList> file_areas_;        // FileAreaList
+  std::unique_ptr<RequestAreaList> request_areas_;  // RequestAreaList, refers only
   // MessageFilterList (filters/message_filter.h, 10 / 10)
   // FileFilterList (files/file_filter.h, 10 / 10)
   std::unique_ptr<SortedStringCollection> written_areas_;  // WrittenAreaList

@@ -1,0 +1,83 @@
+// What the fuzz targets of the area readers share: a scratch directory that
+// is the current directory while a reader runs, a fresh run state per input,
+// and the run lists as the driver creates them. A reader that stops the run (a fatal
+// report) throws RunEnd, which ends that input normally.
+#ifndef MORVEX_FUZZ_AREAS_FUZZ_HARNESS_H_
+#define MORVEX_FUZZ_AREAS_FUZZ_HARNESS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "areas/area_list.h"
+#include "config/globals.h"
+#include "config/log.h"
+#include "driver/run_lists.h"
+#include "support/exit_status.h"
+
+namespace morvex::fuzzing {
+
+// The scratch directory of this process, with a trailing '/'.
+inline const std::string& ScratchDir() {
+  static const std::string dir = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "morvex-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) abort();
+    return pattern + "/";
+  }();
+  return dir;
+}
+
+// Makes the scratch directory the current one until destroyed (libFuzzer
+// writes its corpus to paths relative to the directory it started in).
+class InScratchDir {
+ public:
+  InScratchDir() : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(ScratchDir());
+  }
+  ~InScratchDir() { std::filesystem::current_path(saved_); }
+  InScratchDir(const InScratchDir&) = delete;
+  InScratchDir& operator=(const InScratchDir&) = delete;
+
+ private:
+  std::filesystem::path saved_;
+};
+
+inline std::string WriteScratchFile(const std::string& name, const char* data, std::size_t size) {
+  const std::string path = ScratchDir() + name;
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(data, static_cast<long>(size));
+  return path;
+}
+
+// Runs `read` on a fresh run state and checks what every reader promises:
+// ConfigLocation put back, and only valid areas in the lists.
+inline void RunReader(const std::function<void()>& read) {
+  static ConsoleCapture console;
+  CaptureConsoleForTest(&console);
+  console.out.clear();
+  console.err.clear();
+  g = Globals{};
+  g.program_dir = ScratchDir();
+  g.config_location = "fuzz";
+  InScratchDir in_scratch_dir;
+  RunLists lists;
+  try {
+    read();
+  } catch (const RunEnd&) {
+    return;
+  }
+  if (g.config_location != "fuzz") abort();
+  for (const Area* area : *g.area_list) {
+    if (area == nullptr || !area->valid) abort();
+  }
+  for (const FileArea* area : *g.file_area_list) {
+    if (area == nullptr || !area->valid || area->path.empty() || area->path.back() != '/') abort();
+  }
+}
+
+}  // namespace morvex::fuzzing
+
+#endif  // MORVEX_FUZZ_AREAS_FUZZ_HARNESS_H_

@@ -1,0 +1,284 @@
+#include "areas/area.h"
+
+#include <utility>
+
+#include "config/globals.h"
+#include "config/log.h"
+#include "config/message_catalog.h"
+#include "msgbase/msg_dir_base.h"
+#include "msgbase/squish_base.h"
+#include "support/shared_file.h"
+#include "support/text.h"
+#include "support/tokens.h"
+
+namespace morvex {
+
+namespace {
+
+// The extension of a Squish base's origin file.
+constexpr char kOriginFileExtension[] = ".sqo";
+// The word an origin text may begin with, in this exact case.
+constexpr std::string_view kOriginWord = "Origin:";
+
+// The first line of the origin file `name`; empty when it cannot be opened
+// or its first line is empty.
+std::string ReadOriginFile(const std::string& name) {
+  SharedFile file(name, kSharedRead);
+  if (!file.is_open()) return std::string();
+  return file.ReadLine(kShortStringMax);
+}
+
+const char* KindName(AreaKind kind) {
+  switch (kind) {
+    case AreaKind::kLocal:
+      return "Local";
+    case AreaKind::kEcho:
+      return "EchoMail";
+    case AreaKind::kNet:
+      return "NetMail";
+    case AreaKind::kNews:
+      return "Newsgroup";
+  }
+  return "";
+}
+
+// Every blank of `text` replaced by '_': a Message-ID may not hold blanks.
+std::string WithoutBlanks(std::string text) {
+  for (char& c : text) {
+    if (c == ' ') c = '_';
+  }
+  return text;
+}
+
+}  // namespace
+
+Area::~Area() = default;
+
+bool Area::Fail(uint16_t code) {
+  valid = false;
+  error_code = code;
+  return false;
+}
+
+bool Area::ParseDefinition(std::string_view line) {
+  valid = false;
+  std::string rest(line);
+  const std::string keyword = UpperCase(NextToken(&rest, ' '));
+  tag = NextToken(&rest, ' ');
+  if (rest.empty() || rest[0] != '"') return Fail(20);
+  rest.erase(0, 1);
+  description = NextToken(&rest, '"');
+  const bool understood = keyword == "AREADEF" ? ParseAreaDefLine(rest) : ParseAreaLine(rest);
+  if (!understood) return false;
+  CompleteOrigin();
+  if (g.settings.debug) LogDefinition();
+  error_code = 0;
+  valid = true;
+  return true;
+}
+
+// What follows the description of an AREA line: TT path [attributes].
+bool Area::ParseAreaLine(std::string_view text) {
+  std::string rest(text);
+  const std::string type = UpperCase(NextToken(&rest, ' '));
+  if (type.size() != 2) return Fail(21);
+  switch (type[0]) {
+    case 'M':
+      format = BaseType::kSquish;
+      break;
+    case 'F':
+      format = BaseType::kFts1;
+      break;
+    default:
+      return Fail(22);
+  }
+  switch (type[1]) {
+    case 'E':
+      kind = AreaKind::kEcho;
+      break;
+    case 'N':
+      kind = AreaKind::kNet;
+      break;
+    case 'L':
+      kind = AreaKind::kLocal;
+      break;
+    default:
+      return Fail(23);
+  }
+  path = NextToken(&rest, ' ');
+  ParseAttributes(rest, &default_attributes);
+  return true;
+}
+
+// What follows the description of an AREADEF line:
+// group kind format path address (attributes) ["origin"].
+bool Area::ParseAreaDefLine(std::string_view text) {
+  std::string rest(text);
+  NextToken(&rest, ' ');  // the group
+  const std::string kind_word = UpperCase(NextToken(&rest, ' '));
+  if (kind_word == "NET") {
+    kind = AreaKind::kNet;
+  } else if (kind_word == "ECHO") {
+    kind = AreaKind::kEcho;
+  } else if (kind_word == "LOCAL") {
+    kind = AreaKind::kLocal;
+  } else if (kind_word == "NEWS") {
+    kind = AreaKind::kNews;
+  } else {
+    return Fail(23);
+  }
+  const std::string format_word = UpperCase(NextToken(&rest, ' '));
+  if (format_word == "SQUISH") {
+    format = BaseType::kSquish;
+  } else if (format_word == "FTS1") {
+    format = BaseType::kFts1;
+  } else {
+    return Fail(22);
+  }
+  path = NextToken(&rest, ' ');
+  const std::string address_word = NextToken(&rest, ' ');
+  if (address_word != ".") {
+    has_address = true;
+    ParseAddress(address_word, &address);
+  }
+  if (rest.empty() || rest[0] != '(') return Fail(25);
+  rest.erase(0, 1);
+  ParseAttributes(NextToken(&rest, ')'), &default_attributes);
+  if (!rest.empty() && rest[0] == '"') {
+    rest.erase(0, 1);
+    origin = NextToken(&rest, '"');
+  }
+  return true;
+}
+
+void Area::CompleteOrigin() {
+  if (format == BaseType::kSquish && origin.empty() && !path.empty()) {
+    origin = ReadOriginFile(path + kOriginFileExtension);
+  }
+  std::string text = TrimBlanks(origin);
+  if (text.starts_with(kOriginWord)) text = TrimBlanks(text.substr(kOriginWord.size()));
+  if (!text.empty() && text.back() != ')') {
+    AppendShort(&text, " (" + FormatAddress(OriginAddress()) + ")");
+  }
+  origin = text;
+}
+
+void Area::LogDefinition() const {
+  LogLine(MessageText(73, g.config_location));
+  LogLine(std::string(format == BaseType::kSquish ? " Squish, " : " *.msg, ") + KindName(kind));
+  LogLine(MessageText(76, path));
+  LogLine(MessageText(78, tag));
+  LogLine(MessageText(80, description));
+  LogLine(MessageText(82, origin));
+  LogLine(MessageText(84, AttributeText(default_attributes)));
+  LogLine(has_address ? MessageText(85, FormatAddress(address)) : MessageText(86));
+}
+
+const FidoAddress& Area::OriginAddress() const {
+  return has_address ? address : g.settings.main_address;
+}
+
+bool Area::OpenBase() {
+  if (open_count > 0) {
+    ++open_count;
+    return true;
+  }
+  std::unique_ptr<MessageBase> created;
+  if (format == BaseType::kSquish) {
+    created = std::make_unique<SquishBase>(path);
+  } else {
+    created = std::make_unique<MsgDirBase>(path);
+  }
+  if (!created->Valid()) {
+    if (BaseCreateError != 0) {
+      // The *.MSG base's own code for a missing directory is no system code.
+      const std::string code = format == BaseType::kFts1 && BaseCreateError == kMsgDirMissing
+                                   ? IntToStr(BaseCreateError)
+                                   : BaseErrorText(BaseCreateError);
+      FatalError(MessageText(15, tag), MessageText(26, code));
+    }
+    FatalError(MessageText(15, tag), MessageText(16, BaseErrorText(created->LastError())));
+  }
+  if (!created->Acquire()) {
+    ReportError(MessageText(27, tag), MessageText(16, BaseErrorText(created->LastError())));
+    return false;
+  }
+  base = std::move(created);
+  open_count = 1;
+  return true;
+}
+
+void Area::CloseBase() {
+  if (open_count <= 0) return;
+  if (--open_count == 0) base.reset();
+}
+
+void Area::StampMessage(Message& message) const {
+  message.orig_addr = OriginAddress();
+  message.attr |= default_attributes;
+}
+
+std::unique_ptr<Message> Area::NewMessage() const {
+  auto message = std::make_unique<Message>();
+  StampMessage(*message);
+  return message;
+}
+
+std::unique_ptr<Message> Area::NewReply(const Message& message) const {
+  std::unique_ptr<Message> reply = MakeReply(message);
+  StampMessage(*reply);
+  if (kind == AreaKind::kEcho) reply->dest_addr = FidoAddress{};
+  return reply;
+}
+
+void Area::FinishMessage(Message& message) const {
+  if (!origin.empty()) {
+    bool has_origin_line = false;
+    for (const std::string& line : message.lines) {
+      if (line.find(" * ") != std::string::npos) {
+        has_origin_line = true;
+        break;
+      }
+    }
+    if (!has_origin_line) message.lines.push_back("\r * Origin: " + origin + "\r");
+  }
+  if (message.from.empty()) message.from = g.program_id;
+  if (kind == AreaKind::kNews) {
+    const std::string& internet_address = g.settings.internet_address;
+    if (message.GetKludge("From:").empty()) {
+      message.SetKludge("From:", internet_address + " (" + message.from + ")");
+    }
+    if (message.GetKludge("Date:").empty()) {
+      message.SetKludge("Date:", FormatRfcDate(message.date_written));
+    }
+    if (message.GetKludge("Message-ID:").empty()) {
+      message.SetKludge("Message-ID:", "<" + WithoutBlanks(g.program_id) + "." +
+                                           HexLong(NextMsgIdSerial()) + "." + internet_address +
+                                           ">");
+    }
+  }
+  if (kind == AreaKind::kNet) message.DeleteKludge("AREA:");
+}
+
+std::string DefinitionErrorText(uint16_t code) {
+  switch (code) {
+    case 20:
+      return MessageText(20);
+    case 21:
+      return MessageText(21);
+    case 22:
+      return MessageText(22);
+    case 23:
+      return MessageText(23);
+    case 25:
+      return MessageText(25);
+    default:
+      return MessageText(code);
+  }
+}
+
+std::string BaseErrorText(int code) {
+  return code >= kBaseNotOpen ? IntToStr(code) : FormatFileError(code);
+}
+
+}  // namespace morvex

@@ -1,0 +1,49 @@
+#include "areas/file_area.h"
+
+#include "config/globals.h"
+#include "config/log.h"
+#include "config/message_catalog.h"
+#include "support/text.h"
+#include "support/tokens.h"
+
+namespace morvex {
+
+FileArea::~FileArea() = default;
+
+bool FileArea::ParseDefinition(std::string_view text) {
+  std::string rest = TrimBlanks(text);
+  tag = NextToken(&rest, ' ');
+  description = NextQuotedToken(&rest, ' ');
+  list_name = NextToken(&rest, ' ');
+  path = rest;
+  if (path.empty() || path.back() != '/') path += '/';
+  if (path.size() == 1) return false;
+  valid = true;
+  error_code = 0;
+  if (g.settings.debug) {
+    LogLine(MessageText(97, g.config_location));
+    LogLine(MessageText(98, tag));
+    LogLine(MessageText(99, list_name));
+    LogLine(MessageText(100, path));
+    LogLine(MessageText(80, description));
+  }
+  Open();
+  return true;
+}
+
+bool FileArea::Open() {
+  if (open_count < 1) {
+    list = LoadFileList(list_name, path);
+    open_count = 1;
+  } else {
+    ++open_count;
+  }
+  return true;
+}
+
+void FileArea::Close() {
+  if (open_count <= 0) return;
+  if (--open_count == 0) list.reset();
+}
+
+}  // namespace morvex
