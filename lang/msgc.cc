@@ -432,7 +432,7 @@ void CompareSources(const Source& base, const Source& other, Errors* errors) {
     if (ea.type != eb.type) {
       errors->Add(other.path, eb.line,
                   what + " has type '" + eb.type + "' but '" + ea.type + "' in " + base.path +
-                      (ea.line > 0 ? ":" + std::to_string(ea.line) : std::string()));
+                      (ea.line > 0 ? std::string(":").append(std::to_string(ea.line)) : std::string()));
       continue;
     }
     std::set<int> pa = PlaceholdersOf(ea.text);

@@ -236,12 +236,17 @@ void FatalError(std::string_view heading, std::string_view detail) {
 
 void ShowProgress(std::string_view text) {
   if (!OutputIsTerminal()) return;
-  WriteOut("\r" + ForPeople(text) + std::string(platform::EraseToEndOfLine()));
+  std::string line(1, '\r');
+  line += ForPeople(text);
+  line += platform::EraseToEndOfLine();
+  WriteOut(line);
 }
 
 void ClearProgress() {
   if (!OutputIsTerminal()) return;
-  WriteOut("\r" + std::string(platform::EraseToEndOfLine()));
+  std::string line(1, '\r');
+  line += platform::EraseToEndOfLine();
+  WriteOut(line);
 }
 
 void ClearToEol() {
