@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,47 @@ TEST_F(TemplateExpansionTest, ExpandedLinesAreCutAt255) {
   const std::string grown = Expand("{Self}");
   EXPECT_EQ(grown.size(), 255u);
   EXPECT_EQ(grown, std::string(250, 'x') + "{Self");
+}
+
+// The rule as written, one step at a time on fresh copies.
+std::string ExpandByTheRule(std::string line, const TemplateVariableList& variables) {
+  constexpr std::size_t npos = std::string::npos;
+  std::size_t p = line.find('{');
+  while (p != npos) {
+    const std::size_t q = line.find('}', p + 1);
+    std::size_t j = p + 1;
+    if (q != npos) {
+      const std::string name = line.substr(p + 1, q - p - 1);
+      const TemplateVariable* variable = name.empty() ? nullptr : variables.Find(name);
+      if (variable != nullptr) {
+        line = line.substr(0, p) + variable->value + line.substr(q + 1);
+        if (line.size() > 255) line.resize(255);
+        if (variable->value.empty()) j = p;
+      }
+    }
+    if (j >= line.size()) break;
+    p = line.find('{', j);
+    if (p == line.size() - 1) break;  // a "{" in the last position
+  }
+  return line;
+}
+
+TEST_F(TemplateExpansionTest, RandomLinesFollowTheRule) {
+  SetVariable(list_, "a", "{");
+  SetVariable(list_, "b", "}");
+  SetVariable(list_, "c", "{a}}");
+  SetVariable(list_, "e", "");
+  const char* const kPieces[] = {"{",     "}",    "{",     "}",       "a",          "b",
+                                 "c",     "e",    "B",     "x",       " ",          "FilArea",
+                                 "Inner", "Self", "Brace", "Leading", "OrgFromLast"};
+  std::mt19937 random(6);
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
+  std::uniform_int_distribution<int> length(0, 30);
+  for (int i = 0; i < 20000; ++i) {
+    std::string line = i % 5 == 0 ? std::string(230, '-') : "";
+    for (int n = length(random); n > 0; --n) line += kPieces[piece(random)];
+    EXPECT_EQ(Expand(line), ExpandByTheRule(line, list_)) << line;
+  }
 }
 
 TEST_F(TemplateExpansionTest, TemplatesChangeOnlyTheLinesWithReferences) {
