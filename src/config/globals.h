@@ -21,7 +21,7 @@ class RequestAreaList;       // areas/area_list.h: references into FileAreaList
 class MessageFilterList;     // filters/message_filter.h
 class FileFilterList;        // files/file_filter.h
 class SortedStringCollection;  // support/collection.h: WrittenAreaList
-class TemplateVariableList;  // files/template.h
+class TemplateVariableList;  // files/template_variables.h
 
 inline constexpr const char kProgramId[] = "Morvex 09";
 

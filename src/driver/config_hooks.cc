@@ -5,6 +5,7 @@
 #include "areas/lora_config.h"
 #include "areas/squish_config.h"
 #include "config/globals.h"
+#include "files/template.h"
 #include "msgbase/message.h"
 
 namespace morvex {
@@ -21,8 +22,11 @@ ConfigHooks ProgramConfigHooks() {
   };
   hooks.afx_scan = [](const std::string& pattern) { AddRequestAreas(pattern); };
   hooks.afx_unscan = [](const std::string& pattern) { RemoveRequestAreas(pattern); };
+  hooks.read_template = [](ConfigFile& file, const std::string& location_prefix, int& line_number) {
+    return ReadTemplate(file, location_prefix, line_number);
+  };
   // Still unset (each stops the run as "not supported yet" until its owner
-  // is wired here): message_filter, file_filter, read_template.
+  // is wired here): message_filter, file_filter.
   return hooks;
 }
 

@@ -20,10 +20,14 @@ RunLists::RunLists() {
 RunLists::~RunLists() { Destroy(); }
 
 void RunLists::CreateTemplateVariableList() {
-  // TemplateVariableList is created here and g.template_variable_list set.
+  template_variables_ = std::make_unique<TemplateVariableList>();
+  g.template_variable_list = template_variables_.get();
 }
 
-void RunLists::DestroyTemplateVariableList() { g.template_variable_list = nullptr; }
+void RunLists::DestroyTemplateVariableList() {
+  g.template_variable_list = nullptr;
+  template_variables_.reset();
+}
 
 void RunLists::Destroy() noexcept {
   DestroyTemplateVariableList();

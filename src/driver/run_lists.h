@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "areas/area_list.h"
+#include "files/template_variables.h"
 #include "support/collection.h"
 
 namespace morvex {
@@ -53,7 +54,8 @@ class RunLists {
   // MessageFilterList (filters/message_filter.h, 10 / 10)
   // FileFilterList (files/file_filter.h, 10 / 10)
   std::unique_ptr<SortedStringCollection> written_areas_;  // WrittenAreaList
-  // TemplateVariableList (files/template.h, sorted by name, 50 / 50)
+  // TemplateVariableList (sorted by name, 50 / 50)
+  std::unique_ptr<TemplateVariableList> template_variables_;
 };
 
 }  // namespace morvex

@@ -1,0 +1,117 @@
+// The real morvex binary reading the text blocks of its configuration
+// (AFXFOUNDHDR, AFXFOUNDFTR, AFXMORETOCOME, FORWARDHDR): accepted, counted
+// line by line, refused when given twice or left without ENDTXT.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/code_page.h"
+#include "testutil/message_file_reader.h"
+#include "testutil/run_morvex.h"
+#include "testutil/temp_dir.h"
+
+namespace morvex::testing {
+namespace {
+
+// Message `number` of the English file with its parameters, as the console
+// and the log show it on a UTF-8 locale.
+std::string English(int number, const std::vector<std::string>& params = {}) {
+  static const ParsedMessageFile file = [] {
+    ParsedMessageFile parsed;
+    std::string error;
+    EXPECT_TRUE(ParseMessageFile(ReadFile(BuildDir() + "/MorvexEn.Msg"), &parsed, &error)) << error;
+    return parsed;
+  }();
+  auto entry = file.entries.find(number);
+  if (entry == file.entries.end()) return "(no message " + std::to_string(number) + ")";
+  std::string text = entry->second.text;
+  for (std::size_t d = 1; d <= params.size(); ++d) {
+    const std::string placeholder = "%" + std::to_string(d);
+    if (std::size_t at = text.find(placeholder); at != std::string::npos) {
+      text.replace(at, 2, params[d - 1]);
+    }
+  }
+  return platform::Cp850ToUtf8(text);
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The four blocks, with references, quoted and empty lines and an "endtxt"
+// in lower case: lines 2 to 17 of the configuration.
+constexpr const char kBlocks[] =
+    "AFXFOUNDHDR\n"                              // 2
+    "Hello {OrgFromFirst}, you asked for:\n"     // 3
+    "\"   {AfxRequest}   \"\n"                   // 4
+    "\n"                                         // 5
+    "  endtxt  \n"                               // 6
+    "FORWARDHDR\n"                               // 7
+    "AREA NOT.A.KEYWORD \"here\" FN nowhere\n"   // 8
+    "* Forwarded from {OrgArea} by {OrgFrom}\n"  // 9
+    "ENDTXT\n"                                   // 10
+    "AFXMORETOCOME\n"                            // 11
+    "More files: ALLFIXMORE\n"                   // 12
+    "\"ENDTXT\"\n"                               // 13
+    "AFXFOUNDFTR\n"                              // 14
+    "{AfxFilesFound} of {AfxFilesSearched}\n"    // 15
+    "--- {VersionNumber}\n"                      // 16
+    "EndTxt\n";                                  // 17
+
+class TemplatesE2eTest : public ::testing::Test {
+ protected:
+  TemplatesE2eTest() : morvex_(InstallMorvexInto(dir_.path())) { options_.cwd = dir_.path(); }
+
+  RunResult Run(const std::string& config) {
+    dir_.Write("morvex.Cfg", config);
+    return RunProgramForTest(morvex_, {}, options_);
+  }
+
+  // ConfigLocation of a line of the configuration.
+  std::string Line(int number) const {
+    return English(12, {dir_ / "morvex.Cfg"}) + std::to_string(number);
+  }
+
+  TempDir dir_;
+  std::string morvex_;
+  RunOptions options_;
+};
+
+TEST_F(TemplatesE2eTest, BlocksAreAcceptedAndTheirLinesCounted) {
+  // The area after the blocks is listed with the line it stands on.
+  RunResult r = Run(std::string("ENGLISH\n") + kBlocks +
+                    "DEBUG\n"                                      // 18
+                    "AREA NETMAIL \"Netmail\" FN netmail PVT\n");  // 19
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string log = dir_.Read("morvex.Log");
+  EXPECT_TRUE(Contains(log, English(73, {Line(19)}))) << log;
+  EXPECT_TRUE(Contains(log, English(78, {"NETMAIL"}))) << log;
+  EXPECT_FALSE(Contains(log, "NOT.A.KEYWORD")) << log;
+}
+
+TEST_F(TemplatesE2eTest, BlockGivenTwiceEndsTheRun) {
+  RunResult r = Run(std::string("ENGLISH\n") + kBlocks +
+                    "AFXFOUNDHDR\n"  // 18
+                    "Again\n"
+                    "ENDTXT\n");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(Contains(r.err, English(7, {Line(18)}) + "\n" + English(111, {"AFXFOUNDHDR"})))
+      << r.err;
+}
+
+TEST_F(TemplatesE2eTest, BlockWithoutEndtxtEndsTheRunUnderItsLastLine) {
+  RunResult r =
+      Run("ENGLISH\n"
+          "FORWARDHDR\n"
+          "* Forwarded by {OrgFrom}\n"
+          "\n"
+          "AREA NETMAIL \"Netmail\" FN netmail PVT\n");  // 5, the last line
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(Contains(r.err, English(7, {Line(5)}) + "\n" + English(110) + "\n")) << r.err;
+  EXPECT_TRUE(Contains(dir_.Read("morvex.Log"), English(110))) << dir_.Read("morvex.Log");
+}
+
+}  // namespace
+}  // namespace morvex::testing
