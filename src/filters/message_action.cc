@@ -83,8 +83,8 @@ void DeleteMessage(Message& /*message*/, int32_t index, Area& area, bool& remove
 // MOVETO (`move`) and COPYTO: the copy is written with the changed
 // attributes and the AREA: kludge; the message in memory keeps the kludge
 // and gets its attributes back.
-void CopyMessage(MessageAction& action, Message& message, int32_t index, Area& area,
-                 bool& removed, bool move) {
+void CopyMessage(MessageAction& action, Message& message, int32_t index, Area& area, bool& removed,
+                 bool move) {
   Area& target = *action.target;
   const uint32_t saved_attr = message.attr;
   if ((action.options & kActionPublic) != 0) message.attr &= ~uint32_t{kAttrPrivate};

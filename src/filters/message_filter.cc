@@ -25,8 +25,7 @@ bool IsKeywordLine(std::string_view line) {
 
 class FilterBlockReader {
  public:
-  FilterBlockReader(ConfigFile& file, int& line_number, MessageFilter& filter,
-                    std::string heading)
+  FilterBlockReader(ConfigFile& file, int& line_number, MessageFilter& filter, std::string heading)
       : file_(file), line_number_(line_number), filter_(filter), heading_(std::move(heading)) {}
 
   // Reads the lines up to ENDFILTER or the end of the file.
@@ -146,8 +145,7 @@ void FilterBlockReader::ReplyFrom(std::string rest) {
 
 void FilterBlockReader::ReplyText(std::optional<TemplateLines>* slot, int twice_message) {
   if (slot->has_value()) {
-    FatalError(g.config_location,
-               twice_message == 116 ? MessageText(116) : MessageText(117));
+    FatalError(g.config_location, twice_message == 116 ? MessageText(116) : MessageText(117));
   }
   *slot = ReadTemplate(file_, heading_, line_number_);
 }
@@ -224,8 +222,7 @@ void DumpFilter(const MessageFilter& filter) {
   LogLine(filter.reply_area == nullptr ? MessageText(57) : MessageText(58, filter.reply_area->tag));
   LogLine(MessageText(59, AttributeText(filter.reply_attr)));
   // The default sender is listed as such; a REPLYFROM naming ProgramId too.
-  LogLine(filter.reply_from == g.program_id ? MessageText(60)
-                                            : MessageText(61, filter.reply_from));
+  LogLine(filter.reply_from == g.program_id ? MessageText(60) : MessageText(61, filter.reply_from));
   std::string words;
   if ((filter.options & kReplyUue) != 0) words += "UUEncode ";
   if ((filter.options & kReplyEas) != 0) words += "EAs ";
