@@ -25,8 +25,7 @@ TEST_F(MessageActionTest, ParsesEveryKindWithItsArgumentAndOptions) {
       {"delete whatever follows", ActionKind::kDelete, "whatever", 0, ""},
       {"MoveTo OLD.MAIL public", ActionKind::kMoveTo, "OLD.MAIL", kActionPublic, ""},
       {"COPYTO \"ARCH IVE\" PUBLIC FROM x", ActionKind::kCopyTo, "ARCH IVE", kActionPublic, "x"},
-      {"FORWARDTO NETMAIL FROM \"Area Robot\"", ActionKind::kForwardTo, "NETMAIL", 0,
-       "Area Robot"},
+      {"FORWARDTO NETMAIL FROM \"Area Robot\"", ActionKind::kForwardTo, "NETMAIL", 0, "Area Robot"},
       {"FORWARDTO NETMAIL FROM", ActionKind::kForwardTo, "NETMAIL", 0, ""},
       {"ACK", ActionKind::kAck, "", 0, ""},
       // The command line is the one quoted token; the rest is ignored.

@@ -15,10 +15,9 @@ namespace {
 class MessageFilterTest : public AreasTest {
  protected:
   MessageFilterTest() {
-    for (const char* line : {"AREA NETMAIL \"Netmail\" FN netmail",
-                             "AREA FIDO.SYSOP \"Sysops\" ME fido_sysop",
-                             "AREA FIDO.FILES \"Files\" ME fido_files",
-                             "AREA LOCAL.NEWS \"News\" ML local_news"}) {
+    for (const char* line :
+         {"AREA NETMAIL \"Netmail\" FN netmail", "AREA FIDO.SYSOP \"Sysops\" ME fido_sysop",
+          "AREA FIDO.FILES \"Files\" ME fido_files", "AREA LOCAL.NEWS \"News\" ML local_news"}) {
       DefineArea(line);
     }
   }
