@@ -23,7 +23,7 @@ namespace {
 bool EncodeReplyFile(const MessageFilter& filter, std::string* encoded) {
   *encoded = TempFileName();
   if (encoded->empty()) return false;
-  UueLineEnd = "\r";
+  UueLineEnd = std::string(1, '\r');
   UueWithEas = (filter.options & kReplyEas) != 0;
   UueShowProgress = false;
   if (!UuencodeFile(filter.reply_file, *encoded) &&
