@@ -6,6 +6,7 @@
 #include "areas/squish_config.h"
 #include "config/globals.h"
 #include "files/template.h"
+#include "filters/message_filter.h"
 #include "msgbase/message.h"
 
 namespace morvex {
@@ -25,8 +26,9 @@ ConfigHooks ProgramConfigHooks() {
   hooks.read_template = [](ConfigFile& file, const std::string& location_prefix, int& line_number) {
     return ReadTemplate(file, location_prefix, line_number);
   };
+  hooks.message_filter = DefineMessageFilter;
   // Still unset (each stops the run as "not supported yet" until its owner
-  // is wired here): message_filter, file_filter.
+  // is wired here): file_filter.
   return hooks;
 }
 

@@ -11,8 +11,9 @@ RunLists::RunLists() {
   g.file_area_list = file_areas_.get();
   request_areas_ = std::make_unique<RequestAreaList>();
   g.request_area_list = request_areas_.get();
-  // MessageFilterList and FileFilterList are created here, in this order,
-  // before WrittenAreaList.
+  message_filters_ = std::make_unique<MessageFilterList>();
+  g.message_filter_list = message_filters_.get();
+  // FileFilterList is created here, before WrittenAreaList.
   written_areas_ = std::make_unique<SortedStringCollection>(10, 10);
   g.written_area_list = written_areas_.get();
 }
@@ -33,8 +34,9 @@ void RunLists::Destroy() noexcept {
   DestroyTemplateVariableList();
   g.written_area_list = nullptr;
   written_areas_.reset();
-  // Then MessageFilterList and FileFilterList, each with its pointer in g
-  // cleared.
+  g.message_filter_list = nullptr;
+  message_filters_.reset();
+  // Then FileFilterList, with its pointer in g cleared.
   g.request_area_list = nullptr;
   if (request_areas_) request_areas_->DeleteAll();
   request_areas_.reset();

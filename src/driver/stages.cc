@@ -1,5 +1,7 @@
 #include "driver/stages.h"
 
+#include "filters/message_filter_run.h"
+
 namespace morvex {
 
 // Each body calls its stage once that part of the program exists; until
@@ -9,7 +11,7 @@ void StageInitialisePointers() {}
 
 void StageSoupImport() {}
 
-void StageMessageFilters() {}
+void StageMessageFilters() { RunMessageFilters(); }
 
 void StageFileFilters() {}
 
