@@ -7,11 +7,12 @@
 // RESCAN is on, so each round examines the whole area.
 //
 // The figure is a ratio against reading the base's files sequentially in
-// the same run, the least any scan must do:
-//  (1) one read() per index record and one per message frame, in message
+// the same run:
+//  (1) the two files in 64 KB blocks, the least any scan must do (the goal:
+//      the stage within 4x of it);
+//  (2) one read() per index record and one per message frame, in message
 //      order (what a scan that reads one message at a time asks of the
-//      system);
-//  (2) the two files in 64 KB blocks.
+//      system).
 // Times are processor times (user + system), the best of three rounds, all
 // files in the page cache.
 //
@@ -113,7 +114,7 @@ std::vector<char> ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-// (1): the index record, then the frame it names, one read() each.
+// (2): the index record, then the frame it names, one read() each.
 double ReadByMessage(const std::string& path) {
   const std::vector<char> index = ReadWholeFile(path + ".sqi");
   const std::vector<char> data = ReadWholeFile(path + ".sqd");
@@ -156,7 +157,7 @@ double ReadMessages(const std::string& path) {
   return seconds;
 }
 
-// (2): both files in 64 KB blocks.
+// (1): both files in 64 KB blocks.
 double ReadInBlocks(const std::string& path) {
   std::vector<char> buffer(65536);
   const double start = CpuSeconds();
@@ -210,10 +211,11 @@ int main(int argc, char** argv) {
                 stage * 1e6 / count);
     std::printf("%-40s %8.3f s  (%.2f us per message)\n", "  of which ReadMessage of every message",
                 reading, reading * 1e6 / count);
-    std::printf("%-40s %8.3f s  ratio %6.2f\n", "(1) read() per index record and frame", by_message,
-                stage / by_message);
-    std::printf("%-40s %8.3f s  ratio %6.2f\n", "(2) read() in 64 KB blocks", in_blocks,
-                stage / in_blocks);
+    std::printf("%-40s %8.3f s  ratio %6.2f  (ReadMessage alone %.2f)\n",
+                "(1) read() in 64 KB blocks", in_blocks, stage / in_blocks, reading / in_blocks);
+    std::printf("%-40s %8.3f s  ratio %6.2f  (ReadMessage alone %.2f)\n",
+                "(2) read() per index record and frame", by_message, stage / by_message,
+                reading / by_message);
   }
   std::filesystem::remove_all(dir);
   return 0;

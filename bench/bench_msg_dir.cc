@@ -2,19 +2,26 @@
 // operation timed against the same file work done with plain open(),
 // read(), write() and close() in the same run:
 //  (a) Acquire (the directory listing) and ReadMessage of every message,
-//      against reading every file whole;
+//      against reading every file whole, two ways:
+//       - one 64 KB read() per file (open, read, close): the least any
+//         program reading these files must do (the goal: within 3x);
+//       - per message as a careful reader sizes it: open, fstat, a read()
+//         of the file's size, close;
 //  (b) WriteMessage of 100,000 messages into an empty directory, against
-//      creating and writing the same images;
+//      creating and writing the same images (open O_EXCL, write, close: a
+//      file per message leaves no larger block to write);
 //  (c) GetLastRead and SetLastRead, against one read or write of a 4-byte
 //      record with open/close around it.
-// The scratch directory comes from MORVEX_BENCH_DIR (else the system's
-// temporary directory); MORVEX_BENCH_MESSAGES changes the count.
+// Times are processor times (user + system), reads and writes the best of
+// three rounds. The scratch directory comes from MORVEX_BENCH_DIR (else the
+// system's temporary directory); MORVEX_BENCH_MESSAGES changes the count.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,11 +35,20 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+// Processor time of this process: on a machine shared with other work it
+// varies much less than the wall clock.
+struct Clock {
+  using time_point = double;
+  static double now() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+  }
+};
 
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double SecondsSince(Clock::time_point start) { return Clock::now() - start; }
+
+constexpr int kRounds = 3;
 
 int MessageCount() {
   const char* text = std::getenv("MORVEX_BENCH_MESSAGES");
@@ -63,6 +79,14 @@ void Report(const char* what, int count, double ours, double plain) {
               plain, plain > 0 ? ours / plain : 0.0, ours * 1e6 / count);
 }
 
+void ReportRead(int count, double ours, double blocks, double per_message) {
+  std::printf(
+      "%-22s %7.3f s %6.2f us/msg | one 64 KB read %7.3f s ratio %5.2f | open+fstat+read %7.3f s "
+      "ratio %5.2f\n",
+      "(a) ReadMessage, all", ours, 1e6 * ours / count, blocks, ours / blocks, per_message,
+      ours / per_message);
+}
+
 // Plain creates of the same images: O_CREAT | O_EXCL, one write, close.
 double PlainWrite(const std::string& dir, const std::vector<std::string>& images) {
   const Clock::time_point start = Clock::now();
@@ -91,6 +115,22 @@ double PlainRead(const std::string& dir, int count, size_t* bytes) {
     }
     buffer.resize(static_cast<size_t>(st.st_size));
     ssize_t got = read(fd, buffer.data(), buffer.size());
+    if (got > 0) *bytes += static_cast<size_t>(got);
+    close(fd);
+  }
+  return SecondsSince(start);
+}
+
+// Every message file read with one read() into a 64 KB buffer.
+double BlockRead(const std::string& dir, int count, size_t* bytes) {
+  std::vector<char> buffer(65536);
+  *bytes = 0;
+  const Clock::time_point start = Clock::now();
+  for (int i = 1; i <= count; ++i) {
+    const std::string path = dir + std::to_string(i) + ".msg";
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ssize_t got = fd < 0 ? -1 : read(fd, buffer.data(), buffer.size());
+    if (got < 0) std::perror(path.c_str());
     if (got > 0) *bytes += static_cast<size_t>(got);
     close(fd);
   }
@@ -128,10 +168,6 @@ int main() {
   const int count = MessageCount();
   const std::string ours_dir = scratch + "msgbase/";
   const std::string plain_dir = scratch + "plain/";
-  fs::remove_all(ours_dir);
-  fs::remove_all(plain_dir);
-  fs::create_directories(ours_dir);
-  fs::create_directories(plain_dir);
 
   std::vector<morvex::Message> messages;
   std::vector<std::string> images;
@@ -143,42 +179,52 @@ int main() {
     prepared.PrepareKludges();
     images.push_back(morvex::EncodeMsgFile(prepared));
   }
-  std::printf("%d messages of %zu bytes in %s\n", count, images[0].size(), scratch.c_str());
+  std::printf("%d messages of %zu bytes in %s, processor times, best of %d\n", count,
+              images[0].size(), scratch.c_str(), kRounds);
 
-  // (b) Writing.
-  const double plain_write = PlainWrite(plain_dir, images);
-  double ours_write = 0;
-  {
+  // (b) Writing, each round into empty directories.
+  double plain_write = 1e9;
+  double ours_write = 1e9;
+  for (int round = 0; round < kRounds; ++round) {
+    fs::remove_all(ours_dir);
+    fs::remove_all(plain_dir);
+    fs::create_directories(ours_dir);
+    fs::create_directories(plain_dir);
+    plain_write = std::min(plain_write, PlainWrite(plain_dir, images));
     morvex::MsgDirBase base(ours_dir);
     if (!base.Acquire()) {
       std::fprintf(stderr, "cannot open %s: %d\n", ours_dir.c_str(), base.LastError());
       return 1;
     }
+    std::vector<morvex::Message> copies = messages;
     const Clock::time_point start = Clock::now();
-    for (morvex::Message& msg : messages) {
+    for (morvex::Message& msg : copies) {
       if (!base.WriteMessage(msg)) {
         std::fprintf(stderr, "write failed: %d\n", base.LastError());
         return 1;
       }
     }
-    ours_write = SecondsSince(start);
+    ours_write = std::min(ours_write, SecondsSince(start));
   }
   Report("(b) WriteMessage", count, ours_write, plain_write);
 
-  // (a) Reading: the listing and every message, the plain reads before and
-  // after (page cache warm for both).
+  // (a) Reading: the listing and every message, the plain reads in every
+  // round too (page cache warm for all).
   size_t bytes = 0;
-  double plain_read = PlainRead(ours_dir, count, &bytes);
-  double ours_open = 0;
-  double ours_read = 0;
-  {
+  double plain_read = 1e9;
+  double block_read = 1e9;
+  double ours_open = 1e9;
+  double ours_read = 1e9;
+  for (int round = 0; round < kRounds; ++round) {
+    plain_read = std::min(plain_read, PlainRead(ours_dir, count, &bytes));
+    block_read = std::min(block_read, BlockRead(ours_dir, count, &bytes));
     const Clock::time_point open_start = Clock::now();
     morvex::MsgDirBase base(ours_dir);
     if (!base.Acquire() || base.Count() != count) {
       std::fprintf(stderr, "listing gave %d messages\n", base.Count());
       return 1;
     }
-    ours_open = SecondsSince(open_start);
+    ours_open = std::min(ours_open, SecondsSince(open_start));
     const Clock::time_point start = Clock::now();
     for (int i = 1; i <= count; ++i) {
       if (base.ReadMessage(i) == nullptr) {
@@ -186,9 +232,16 @@ int main() {
         return 1;
       }
     }
-    ours_read = SecondsSince(start);
+    ours_read = std::min(ours_read, SecondsSince(start));
+  }
+  std::printf("%-34s %8d  %8.3f s  (%.2f us per file listed)\n", "(a) Acquire (directory listing)",
+              count, ours_open, ours_open * 1e6 / count);
+  ReportRead(count, ours_read, block_read, plain_read);
 
-    // (c) Last-read pointers.
+  // (c) Last-read pointers.
+  {
+    morvex::MsgDirBase base(ours_dir);
+    if (!base.Acquire()) return 1;
     const int pointer_ops = count;
     const Clock::time_point set_start = Clock::now();
     for (int i = 0; i < pointer_ops; ++i) base.SetLastRead(5, i % count + 1);
@@ -200,11 +253,6 @@ int main() {
     const std::string plain_lastread = plain_dir + "lastread";
     const double plain_set = PlainLastRead(plain_lastread, pointer_ops, true);
     const double plain_get = PlainLastRead(plain_lastread, pointer_ops, false);
-
-    plain_read = std::min(plain_read, PlainRead(ours_dir, count, &bytes));
-    std::printf("%-34s %8d  %8.3f s  (%.2f us per file listed)\n", "(a) Acquire (directory listing)",
-                count, ours_open, ours_open * 1e6 / count);
-    Report("(a) ReadMessage", count, ours_read, plain_read);
     Report("(c) SetLastRead", pointer_ops, ours_set, plain_set);
     Report("(c) GetLastRead", pointer_ops, ours_get, plain_get);
     if (sum == 0) std::printf("(no last-read found)\n");

@@ -3,8 +3,14 @@
 //  (a) ReadMessage of every message of a base of N messages of about 2 KB;
 //  (b) WriteMessage of N messages into an empty base;
 //  (c) SetLastRead and GetLastRead (a binary search of the index file).
-// The baselines move the same file contents in the same pieces: one read()
-// or write() per message frame and one per index record, sequentially.
+// Two baselines for (a) and (b), both sequential over the same file
+// contents:
+//  - 64 KB blocks: the data file and the index file each read or written in
+//    blocks of 64 KB, the least any program moving these bytes must do (the
+//    one the goals are set against: (a) and (b) within 3x);
+//  - per message: one read() or write() per message frame and one per index
+//    record, what a program handling one message at a time asks of the
+//    system.
 // Also shows how much the resident memory grows while reading, which must
 // not depend on N. Times are processor times, the best of three rounds.
 //
@@ -22,6 +28,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/globals.h"
@@ -45,6 +52,16 @@ struct Clock {
 };
 
 double Seconds(Clock::time_point start) { return Clock::now() - start; }
+
+constexpr size_t kBlock = 65536;
+
+// One result line: our time against both baselines.
+void Report(const char* what, double ours, int n, double blocks, double per_message) {
+  std::printf(
+      "%-22s %7.3f s %6.2f us/msg | 64 KB blocks %7.3f s ratio %5.2f | per message %7.3f s ratio "
+      "%5.2f\n",
+      what, ours, 1e6 * ours / n, blocks, ours / blocks, per_message, ours / per_message);
+}
 
 long ResidentKilobytes() {
   std::ifstream statm("/proc/self/statm");
@@ -108,6 +125,33 @@ double PlainWrite(const std::string& path, const std::string& data, const std::s
   return seconds;
 }
 
+// The data and index images written in 64 KB blocks, data file first.
+double BlockWrite(const std::string& path, const std::string& data, const std::string& index) {
+  auto start = Clock::now();
+  for (auto [extension, bytes] : {std::pair{".d", &data}, std::pair{".i", &index}}) {
+    int fd = open((path + extension).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (size_t at = 0; at < bytes->size(); at += kBlock) {
+      size_t n = std::min(kBlock, bytes->size() - at);
+      if (write(fd, bytes->data() + at, n) != static_cast<ssize_t>(n)) std::abort();
+    }
+    close(fd);
+  }
+  return Seconds(start);
+}
+
+// The index file, then the data file, each read in 64 KB blocks.
+double BlockRead(const std::string& path) {
+  std::vector<char> buffer(kBlock);
+  auto start = Clock::now();
+  for (const char* extension : {".i", ".d"}) {
+    int fd = open((path + extension).c_str(), O_RDONLY);
+    while (read(fd, buffer.data(), buffer.size()) > 0) {
+    }
+    close(fd);
+  }
+  return Seconds(start);
+}
+
 double PlainRead(const std::string& path, const std::vector<size_t>& frames) {
   int data_fd = open((path + ".d").c_str(), O_RDONLY);
   int index_fd = open((path + ".i").c_str(), O_RDONLY);
@@ -139,7 +183,7 @@ int main(int argc, char** argv) {
   constexpr int kRounds = 3;
 
   // (b) Writing into an empty base.
-  double best_write = 1e9, best_plain_write = 1e9;
+  double best_write = 1e9, best_plain_write = 1e9, best_block_write = 1e9;
   std::string data, index;
   std::vector<size_t> frames;
   for (int round = 0; round < kRounds; ++round) {
@@ -160,10 +204,11 @@ int main(int argc, char** argv) {
     index = ReadWhole(base_path + ".sqi");
     frames = FrameSizes(data, index);
     best_plain_write = std::min(best_plain_write, PlainWrite(plain_path, data, index, frames));
+    best_block_write = std::min(best_block_write, BlockWrite(plain_path, data, index));
   }
 
   // (a) Reading every message.
-  double best_read = 1e9, best_plain_read = 1e9;
+  double best_read = 1e9, best_plain_read = 1e9, best_block_read = 1e9;
   long grown_kb = 0;
   size_t checksum = 0;
   for (int round = 0; round < kRounds; ++round) {
@@ -181,6 +226,7 @@ int main(int argc, char** argv) {
     best_read = std::min(best_read, Seconds(start));
     grown_kb = std::max(grown_kb, ResidentKilobytes() - resident_before);
     best_plain_read = std::min(best_plain_read, PlainRead(plain_path, frames));
+    best_block_read = std::min(best_block_read, BlockRead(plain_path));
   }
 
   // The part of (a) that is the message model's: a Message built from the
@@ -236,12 +282,10 @@ int main(int argc, char** argv) {
   const double megabytes = static_cast<double>(data.size() + index.size()) / 1e6;
   std::printf("Squish base of %d messages, %.1f MB (data %zu, index %zu bytes), best of %d\n", n,
               megabytes, data.size(), index.size(), kRounds);
-  std::printf("(a) ReadMessage, all:   %7.3f s  %6.2f us/msg  plain read()  %7.3f s  ratio %.2f\n",
-              best_read, 1e6 * best_read / n, best_plain_read, best_read / best_plain_read);
+  Report("(a) ReadMessage, all", best_read, n, best_block_read, best_plain_read);
   std::printf("    of which the Message built from the same bytes in memory: %.2f us/msg\n",
               1e6 * best_model / n);
-  std::printf("(b) WriteMessage, all:  %7.3f s  %6.2f us/msg  plain write() %7.3f s  ratio %.2f\n",
-              best_write, 1e6 * best_write / n, best_plain_write, best_write / best_plain_write);
+  Report("(b) WriteMessage, all", best_write, n, best_block_write, best_plain_write);
   std::printf(
       "(c) Set+GetLastRead:    %7.3f s  %6.2f us/pair plain 4-byte pwrite+pread %.2f us  "
       "ratio %.2f\n",

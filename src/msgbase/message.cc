@@ -32,7 +32,7 @@ bool KludgeMatches(std::string_view line, std::string_view name) {
 // A 16-bit number written in decimal digits, with blanks around it; false
 // for anything else and for values above 65535.
 bool ReadNumber16(std::string_view piece, uint16_t* value) {
-  const std::string digits = TrimBlanks(piece);
+  const std::string_view digits = TrimBlanksView(piece);
   if (digits.empty()) return false;
   uint32_t number = 0;
   for (char c : digits) {
@@ -50,24 +50,46 @@ uint16_t ReadUnsigned16(std::string_view piece) {
   return ReadNumber16(piece, &value) ? value : 0;
 }
 
-// The number of bytes before the first CR or ^A among the first `length`.
-size_t LengthBeforeLineEnd(const char* text, size_t length) {
-  if (const void* cr = std::memchr(text, kCr, length)) {
-    length = static_cast<size_t>(static_cast<const char*>(cr) - text);
+// Room for body lines is made for one line per this many bytes of text,
+// and for this many kludge lines at the first one.
+constexpr size_t kTypicalLineLength = 64;
+constexpr size_t kTypicalKludgeCount = 8;
+
+// The position of the next occurrence of one character in a text, at or
+// after a position that never moves back: each stretch of text is searched
+// once, not once per line that lies in it.
+class NextOccurrence {
+ public:
+  NextOccurrence(const char* text, size_t size, char c) : text_(text), size_(size), c_(c) {
+    found_ = Search(0);
   }
-  if (const void* ctrl_a = std::memchr(text, kCtrlA, length)) {
-    length = static_cast<size_t>(static_cast<const char*>(ctrl_a) - text);
+  // The first occurrence at or after `at` (calls give ascending `at`); the
+  // size of the text when there is none.
+  size_t From(size_t at) {
+    if (at > found_) found_ = Search(at);
+    return found_;
   }
-  return length;
-}
+
+ private:
+  size_t Search(size_t at) const {
+    if (at >= size_) return size_;
+    const void* hit = std::memchr(text_ + at, c_, size_ - at);
+    return hit == nullptr ? size_ : static_cast<size_t>(static_cast<const char*>(hit) - text_);
+  }
+
+  const char* text_;
+  size_t size_;
+  char c_;
+  size_t found_;
+};
 
 bool IsBreakChar(char c) { return c == ' ' || c == '-' || c == '.' || c == ','; }
 
 // The address word of a REPLY:, REPLYTO or MSGID: value: the first
 // blank-separated word, cut before an "@domain" suffix.
-std::string AddressWord(std::string_view value) {
+std::string_view AddressWord(std::string_view value) {
   std::string_view word = value.substr(0, value.find(' '));
-  return std::string(word.substr(0, word.find('@')));
+  return word.substr(0, word.find('@'));
 }
 
 // The text before the first `delimiter` (all of it when there is none);
@@ -143,6 +165,8 @@ constexpr AttributeName kAttributeNames[] = {
 
 Message::Message() : date_written(CurrentMessageDate()) {}
 
+Message::Message(const MessageDate& written) : date_written(written) {}
+
 bool Message::FindKludge(std::string_view name, int* index) const {
   for (size_t i = 0; i < kludges.size(); ++i) {
     if (KludgeMatches(kludges[i], name)) {
@@ -174,6 +198,11 @@ void Message::SetKludge(std::string_view name, std::string_view value) {
 
 void Message::ParseText(const char* buffer, size_t size, ParseTarget target) {
   const size_t wrap = static_cast<size_t>(kWrapWidth);
+  if (target == ParseTarget::kLines && lines.capacity() == 0) {
+    lines.reserve(size / kTypicalLineLength + 1);
+  }
+  NextOccurrence next_cr(buffer, size, kCr);
+  NextOccurrence next_ctrl_a(buffer, size, kCtrlA);
   size_t p = 0;
   bool in_head = true;
   // The previous kludge line was cut without reaching its CR: its next piece
@@ -190,12 +219,14 @@ void Message::ParseText(const char* buffer, size_t size, ParseTarget target) {
     const bool head_control =
         target == ParseTarget::kKludges || (in_head && (starts_with_ctrl_a || kludge_continues));
     const bool control = starts_with_ctrl_a || head_control;
-    size_t i = starts_with_ctrl_a ? 1 : 0;
+    const size_t lead = starts_with_ctrl_a ? 1 : 0;
     // A kludge holds up to a short string; control lines in the body are cut
     // into pieces of 254 bytes, which the body keeps in sequence.
-    size_t limit = std::min(size - p, head_control ? i + kShortStringMax : kControlLineMax);
+    size_t limit = std::min(size - p, head_control ? lead + kShortStringMax : kControlLineMax);
     if (!control && limit > wrap) limit = wrap;
-    i += LengthBeforeLineEnd(buffer + p + i, limit - i);  // limit >= 1 >= i
+    // The line ends before the first CR or ^A after its own leading ^A, or
+    // at the limit.
+    size_t i = std::min({next_cr.From(p + lead), next_ctrl_a.From(p + lead), p + limit}) - p;
     if (!control && i >= wrap) {
       // Break after the last blank, '-', '.' or ',' within the width, the
       // break character staying on this line; hard cut when there is none.
@@ -208,37 +239,57 @@ void Message::ParseText(const char* buffer, size_t size, ParseTarget target) {
       ++i;
       ends_paragraph = true;
     }
-    std::string line(buffer + p, i);
+    const char* line = buffer + p;
+    const size_t length = i;
     p += i;
 
     // An echomail area line at the top of a text becomes a kludge; further
     // down it is ordinary text and stays as written.
-    if (in_head && line.compare(0, 5, "AREA:") == 0) line.insert(line.begin(), kCtrlA);
-
-    const bool to_kludges = head_control || (in_head && line.front() == kCtrlA);
+    const bool area_line = in_head && length >= 5 && std::memcmp(line, "AREA:", 5) == 0;
+    const bool to_kludges = head_control || area_line;
     in_head = in_head && to_kludges;
     kludge_continues = to_kludges && !ends_paragraph && p < size && buffer[p] != kCtrlA;
     if (to_kludges) {
-      if (line.front() == kCtrlA) line.erase(line.begin());
-      if (!line.empty() && line.back() == kCr) line.pop_back();
-      if (!line.empty()) kludges.push_back(std::move(line));
+      // Held without the leading ^A and the CR.
+      size_t end = length;
+      if (end > lead && line[end - 1] == kCr) --end;
+      if (end > lead) {
+        if (kludges.capacity() == 0) kludges.reserve(kTypicalKludgeCount);
+        kludges.emplace_back(line + lead, end - lead);
+      }
     } else {
-      lines.push_back(std::move(line));
+      lines.emplace_back(line, length);
     }
   }
 }
 
 void Message::ApplyAddressKludges() {
-  if (std::string reply = GetKludge("REPLY:"); !reply.empty()) {
-    ParseAddress(AddressWord(reply), &dest_addr);
+  // The kludges read, in the order they are applied.
+  enum Name { kReply, kReplyTo, kIntl, kMsgId, kFmpt, kTopt, kNameCount };
+  static constexpr std::string_view kNames[kNameCount] = {"REPLY:", "REPLYTO ", "INTL ",
+                                                          "MSGID:", "FMPT ",    "TOPT "};
+  // The value of the first line of each name, as GetKludge gives it ("" when
+  // none): one pass over the kludge lines for all six.
+  std::string_view values[kNameCount];
+  bool found[kNameCount] = {};
+  for (const std::string& kludge : kludges) {
+    if (kludge.empty()) continue;
+    const char first = UpperChar(kludge.front());
+    for (int name = 0; name < kNameCount; ++name) {
+      if (found[name] || first != kNames[name].front() || !KludgeMatches(kludge, kNames[name])) {
+        continue;
+      }
+      found[name] = true;
+      values[name] = TrimBlanksView(std::string_view(kludge).substr(kNames[name].size()));
+    }
   }
-  if (std::string reply_to = GetKludge("REPLYTO "); !reply_to.empty()) {
-    ParseAddress(AddressWord(reply_to), &orig_addr);
-  }
-  if (std::string intl = GetKludge("INTL "); !intl.empty()) {
+
+  if (!values[kReply].empty()) ParseAddress(AddressWord(values[kReply]), &dest_addr);
+  if (!values[kReplyTo].empty()) ParseAddress(AddressWord(values[kReplyTo]), &orig_addr);
+  if (const std::string_view intl = values[kIntl]; !intl.empty()) {
     std::string_view rest;
     std::string_view dest = CutAt(intl, ' ', &rest);
-    std::string orig = TrimBlanks(rest);
+    std::string_view orig = TrimBlanksView(rest);
     if (!dest.empty() && !orig.empty()) {
       // INTL names nodes: the points read so far (header, REPLY) stay.
       const uint16_t dest_point = dest_addr.point;
@@ -249,18 +300,14 @@ void Message::ApplyAddressKludges() {
       orig_addr.point = orig_point;
     }
   }
-  if (std::string msgid = GetKludge("MSGID:"); !msgid.empty() && msgid.front() != '<') {
-    std::string word = AddressWord(msgid);
-    if (word.find(':') != std::string::npos && word.find('/') != std::string::npos) {
+  if (const std::string_view msgid = values[kMsgId]; !msgid.empty() && msgid.front() != '<') {
+    const std::string_view word = AddressWord(msgid);
+    if (word.find(':') != std::string_view::npos && word.find('/') != std::string_view::npos) {
       ParseAddress(word, &orig_addr);
     }
   }
-  if (std::string fmpt = GetKludge("FMPT "); !fmpt.empty()) {
-    orig_addr.point = ReadUnsigned16(fmpt);
-  }
-  if (std::string topt = GetKludge("TOPT "); !topt.empty()) {
-    dest_addr.point = ReadUnsigned16(topt);
-  }
+  if (!values[kFmpt].empty()) orig_addr.point = ReadUnsigned16(values[kFmpt]);
+  if (!values[kTopt].empty()) dest_addr.point = ReadUnsigned16(values[kTopt]);
 }
 
 void Message::PrepareKludges() {
@@ -387,14 +434,14 @@ void ParseAddress(std::string_view text, FidoAddress* address) {
     return;
   }
   const auto set_field = [](std::string_view piece, uint16_t* field) {
-    std::string trimmed = TrimBlanks(piece);
+    const std::string_view trimmed = TrimBlanksView(piece);
     if (!trimmed.empty()) *field = ReadUnsigned16(trimmed);
   };
   std::string_view rest;
   set_field(CutAt(text, ':', &rest), &address->zone);
   set_field(CutAt(rest, '/', &rest), &address->net);
   set_field(CutAt(rest, '.', &rest), &address->node);
-  std::string point = TrimBlanks(rest);
+  const std::string_view point = TrimBlanksView(rest);
   address->point = point.empty() ? 0 : ReadUnsigned16(point);
 }
 

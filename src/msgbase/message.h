@@ -70,6 +70,9 @@ class Message {
  public:
   // A new message: attr = kAttrLocal, date_written = now, all else empty.
   Message();
+  // The same dated `written`, without asking the clock (the bases, which
+  // read the date from the message).
+  explicit Message(const MessageDate& written);
   virtual ~Message() = default;
 
   uint32_t attr = kAttrLocal;

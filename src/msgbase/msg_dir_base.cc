@@ -26,6 +26,9 @@ constexpr int kLastReadRetryMs = 20;
 // mail processor and the BBS can read them.
 constexpr int kMessageFilePermissions = 0666;
 
+// The read buffer kept between two reads holds at most this many bytes.
+constexpr size_t kKeptReadBuffer = 65536;
+
 // The number a message file name stands for: the name without its
 // extension, written as a plain decimal number (no sign, blank or leading
 // zero, since the file is found again by that spelling) within 32 bits.
@@ -128,13 +131,14 @@ int32_t MsgDirBase::Count() {
 
 std::unique_ptr<Message> MsgDirBase::ReadMessage(int32_t index) {
   if (!CheckOpen() || !CheckIndex(index)) return nullptr;
-  std::string bytes;
-  int error = ReadMessageFile(MessagePath(NumberAt(index)), &bytes);
+  int error = ReadMessageFile(MessagePath(NumberAt(index)), &read_buffer_);
   if (error != platform::kOk) {
     last_error_ = error;
     return nullptr;
   }
-  std::unique_ptr<Message> msg = DecodeMsgFile(bytes.data(), bytes.size());
+  std::unique_ptr<Message> msg = DecodeMsgFile(read_buffer_.data(), read_buffer_.size());
+  // An unusually big message gives its memory back.
+  if (read_buffer_.capacity() > kKeptReadBuffer) std::string().swap(read_buffer_);
   if (msg == nullptr) last_error_ = kFileErrorEndOfFile;
   return msg;
 }

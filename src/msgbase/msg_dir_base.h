@@ -70,6 +70,9 @@ class MsgDirBase : public MessageBase {
   // The largest number seen since Open, deleted ones included: new messages
   // are numbered above it.
   int32_t highest_number_ = 0;
+  // The bytes of the last message file read, kept so that reading needs no
+  // new memory per message.
+  std::string read_buffer_;
 };
 
 }  // namespace morvex

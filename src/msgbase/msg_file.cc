@@ -40,7 +40,8 @@ uint16_t MsgFileAttributes(const unsigned char* header) {
 std::unique_ptr<Message> DecodeMsgFile(const char* data, size_t size) {
   if (size < kHeaderSize) return nullptr;
   const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-  auto msg = std::make_unique<Message>();
+  // The date comes from the header.
+  auto msg = std::make_unique<Message>(MessageDate());
   msg->from = DecodeText(data, kFromOffset, kFromSize);
   msg->to = DecodeText(data, kToOffset, kToSize);
   msg->subject = DecodeText(data, kSubjectOffset, kSubjectSize);

@@ -24,15 +24,15 @@ namespace {
 
 constexpr uint64_t kMaxOffset = std::numeric_limits<uint32_t>::max();
 
-// The first read of a message frame takes the size of the previous frame
+// A message read out of order is read alone: the size of the previous frame
 // read plus this much (and at least kMinFirstFrameRead), so that most
 // messages come in one read without copying much more than they hold.
 constexpr size_t kFirstFrameReadSlack = 512;
 constexpr size_t kMinFirstFrameRead = 2048;
 constexpr size_t kMaxFirstFrameRead = 65536;
-
-// Room for body lines is made for one line per this many bytes of text.
-constexpr size_t kTypicalLineLength = 64;
+// Messages read in order, whose frames follow each other in the data file,
+// come from a window of this many bytes read ahead.
+constexpr size_t kDataWindowSize = 65536;
 
 // Index records moved per read when a message is deleted.
 constexpr size_t kIndexMoveRecords = 4096;
@@ -135,6 +135,7 @@ SquishBase::~SquishBase() { ReleaseAll(); }
 
 bool SquishBase::Open() {
   DropIndexWindow();
+  DropDataWindow();
   SharedFile& data = *data_file_;
   if (!data.LockRange(g.settings.lock_timeout, kBaseLockOffset, kBaseLockLength)) {
     last_error_ = data.error();
@@ -185,6 +186,9 @@ bool SquishBase::Close() {
     header_on_disk_ = bytes;
   }
   data_file_->UnlockRange(kBaseLockOffset, kBaseLockLength);
+  // Others may write to the base from now on.
+  DropDataWindow();
+  DropIndexWindow();
   return true;
 }
 
@@ -197,9 +201,38 @@ bool SquishBase::ReadAt(SharedFile& file, uint64_t offset, void* buffer, size_t 
 }
 
 bool SquishBase::WriteAt(SharedFile& file, uint64_t offset, const void* buffer, size_t n) {
+  if (&file == data_file_.get()) DropDataWindow();
   if (file.WriteAt(static_cast<int64_t>(offset), buffer, n)) return true;
   last_error_ = file.error();
   return false;
+}
+
+const uint8_t* SquishBase::DataBytes(uint64_t offset, size_t n, size_t ahead) {
+  if (offset >= data_window_offset_ && offset - data_window_offset_ <= data_window_fill_ &&
+      n <= data_window_fill_ - (offset - data_window_offset_)) {
+    return buffer_.data() + (offset - data_window_offset_);
+  }
+  DropDataWindow();
+  const uint64_t available = header_.end_of_data > offset ? header_.end_of_data - offset : 0;
+  size_t want = static_cast<size_t>(std::max<uint64_t>(n, std::min<uint64_t>(ahead, available)));
+  if (buffer_.size() < want) buffer_.resize(want);
+  const int error = last_error_;
+  if (!ReadAt(*data_file_, offset, buffer_.data(), want)) {
+    // A data file shorter than its header says may still hold the bytes
+    // asked for.
+    if (want == n || last_error_ != kFileErrorEndOfFile) return nullptr;
+    want = n;
+    if (!ReadAt(*data_file_, offset, buffer_.data(), want)) return nullptr;
+    last_error_ = error;
+  }
+  data_window_offset_ = offset;
+  data_window_fill_ = want;
+  return buffer_.data();
+}
+
+void SquishBase::DropDataWindow() {
+  data_window_offset_ = 0;
+  data_window_fill_ = 0;
 }
 
 bool SquishBase::CheckIndex(int32_t index) {
@@ -360,21 +393,18 @@ std::unique_ptr<Message> SquishBase::ReadMessage(int32_t index) {
   FrameHeader bounds;
   if (!CheckFrameBounds(offset, bounds)) return nullptr;
 
-  // Frame header, message header and (mostly) the rest in one read.
-  uint64_t available = header_.end_of_data - offset;
-  size_t guess =
+  // Bytes not at hand are read with the frame alone (its size guessed from
+  // the last frame read), or a whole window ahead when the next message's
+  // frame lies after this one, as in a base written in order.
+  size_t ahead =
       std::clamp(last_frame_read_ + kFirstFrameReadSlack, kMinFirstFrameRead, kMaxFirstFrameRead);
-  // Frames written one after the other lie end to end: the next message's
-  // frame then starts right after this one.
   IndexRecord next;
   if (PeekIndexWindow(static_cast<uint32_t>(index), &next) && next.frame_offset > offset) {
-    guess = std::clamp<size_t>(next.frame_offset - offset, kFrameHeaderSize + kMessageHeaderSize,
-                               kMaxFirstFrameRead);
+    ahead = kDataWindowSize;
   }
-  size_t first = static_cast<size_t>(std::min<uint64_t>(available, guess));
-  if (buffer_.size() < first) buffer_.resize(first);
-  if (!ReadAt(*data_file_, offset, buffer_.data(), first)) return nullptr;
-  FrameHeader frame = squish::DecodeFrameHeader(buffer_.data());
+  const uint8_t* bytes = DataBytes(offset, kFrameHeaderSize, ahead);
+  if (bytes == nullptr) return nullptr;
+  FrameHeader frame = squish::DecodeFrameHeader(bytes);
   if (!CheckFrame(frame, squish::kFrameMessage) || !CheckFrameBounds(offset, frame)) {
     return nullptr;
   }
@@ -382,15 +412,12 @@ std::unique_ptr<Message> SquishBase::ReadMessage(int32_t index) {
   if (!CheckMessageLengths(frame, &used)) return nullptr;
   size_t total = static_cast<size_t>(kFrameHeaderSize + used);
   last_frame_read_ = total;
-  if (total > first) {
-    if (buffer_.size() < total) buffer_.resize(total);
-    if (!ReadAt(*data_file_, offset + first, buffer_.data() + first, total - first)) {
-      return nullptr;
-    }
-  }
+  bytes = DataBytes(offset, total, ahead);
+  if (bytes == nullptr) return nullptr;
 
-  auto msg = std::make_unique<Message>();
-  const uint8_t* header = buffer_.data() + kFrameHeaderSize;
+  // The date comes from the message header.
+  auto msg = std::make_unique<Message>(MessageDate());
+  const uint8_t* header = bytes + kFrameHeaderSize;
   DecodeMessageHeader(header, msg.get());
 
   const uint8_t* control = header + kMessageHeaderSize;
@@ -405,7 +432,6 @@ std::unique_ptr<Message> SquishBase::ReadMessage(int32_t index) {
     const uint8_t* text = control + frame.control_length;
     size_t text_length = LengthBeforeNul(text, static_cast<size_t>(text_stored));
     if (text_length > 0) {
-      msg->lines.reserve(text_length / kTypicalLineLength + 1);
       msg->ParseText(reinterpret_cast<const char*>(text), text_length,
                      Message::ParseTarget::kLines);
     }

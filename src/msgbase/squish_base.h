@@ -94,6 +94,12 @@ class SquishBase : public MessageBase {
   bool ReadAt(SharedFile& file, uint64_t offset, void* buffer, size_t n);
   bool WriteAt(SharedFile& file, uint64_t offset, const void* buffer, size_t n);
 
+  // `n` bytes of the data file at `offset`: from the window read ahead when
+  // it holds them, else read into it (at least `n` bytes, `ahead` when the
+  // data goes on that far). nullptr on failure. Valid until the next call.
+  const uint8_t* DataBytes(uint64_t offset, size_t n, size_t ahead);
+  void DropDataWindow();
+
   // kSquishBadIndex unless 1 <= index <= MessageCount.
   bool CheckIndex(int32_t index);
   // Record `position` (0-based). Records of messages read one after the
@@ -146,8 +152,14 @@ class SquishBase : public MessageBase {
   squish::BaseHeader header_;
   // The header bytes as last read or written: Close writes only a changed one.
   std::array<uint8_t, squish::kBaseHeaderSize> header_on_disk_{};
-  // Reused for message frames, so reading needs no new memory per message.
+  // The window over the data file that message frames are read into, reused
+  // so that reading needs no new memory per message: buffer_ holds
+  // data_window_fill_ bytes of the file from data_window_offset_. Valid only
+  // while the lock is held and until the next write of ours to the data
+  // file (WriteAt drops it), so it always equals the file.
   std::vector<uint8_t> buffer_;
+  uint64_t data_window_offset_ = 0;
+  size_t data_window_fill_ = 0;
   // Bytes of the last message frame read: the size of the next first read.
   size_t last_frame_read_ = 0;
   // Index records read ahead (at most a few KB, whatever the base's size),

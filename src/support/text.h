@@ -40,6 +40,8 @@ int CompareNoCase(std::string_view a, std::string_view b);
 
 // Removes every character with code 32 or less at the end, then at the start.
 std::string TrimBlanks(std::string_view text);
+// The same without a copy: the part of `text` that TrimBlanks would keep.
+std::string_view TrimBlanksView(std::string_view text);
 
 // Decimal, with a minus sign when negative, no leading zeros or blanks.
 std::string IntToStr(int32_t value);

@@ -4,6 +4,9 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <algorithm>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -84,6 +87,84 @@ TEST(ParseTextTest, KludgeTargetTakesEveryLine) {
   msg.ParseText(text.data(), text.size(), Message::ParseTarget::kKludges);
   EXPECT_EQ(msg.kludges, (Lines{"CHRS: IBMPC 2", "PID: X", "plain " + std::string(100, 'z')}));
   EXPECT_TRUE(msg.lines.empty());
+}
+
+// The line rules of ParseText applied one line at a time, each line end
+// searched afresh: the reference for the parser, which finds every CR and
+// ^A only once.
+void ReferenceParseText(const std::string& text, bool kludge_target, Lines* kludges,
+                        Lines* lines) {
+  const char* buffer = text.data();
+  const size_t size = text.size();
+  const size_t wrap = kWrapWidth;
+  size_t p = 0;
+  bool in_head = true;
+  bool kludge_continues = false;
+  while (p < size) {
+    while (p < size && buffer[p] == '\n') ++p;
+    if (p >= size) break;
+    const bool starts_with_ctrl_a = buffer[p] == '\x01';
+    const bool head_control = kludge_target || (in_head && (starts_with_ctrl_a || kludge_continues));
+    const bool control = starts_with_ctrl_a || head_control;
+    size_t i = starts_with_ctrl_a ? 1 : 0;
+    size_t limit = std::min(size - p, head_control ? i + 255 : size_t{254});
+    if (!control && limit > wrap) limit = wrap;
+    size_t end = i;
+    while (end < limit && buffer[p + end] != '\r' && buffer[p + end] != '\x01') ++end;
+    i = end;
+    if (!control && i >= wrap) {
+      const auto is_break = [](char c) { return c == ' ' || c == '-' || c == '.' || c == ','; };
+      while (i > 0 && !(p + i < size && is_break(buffer[p + i]))) --i;
+      ++i;
+      if (i == 1) i = wrap;
+    }
+    bool ends_paragraph = false;
+    if (p + i < size && buffer[p + i] == '\r') {
+      ++i;
+      ends_paragraph = true;
+    }
+    std::string line(buffer + p, i);
+    p += i;
+    if (in_head && line.compare(0, 5, "AREA:") == 0) line.insert(line.begin(), '\x01');
+    const bool to_kludges = head_control || (in_head && line.front() == '\x01');
+    in_head = in_head && to_kludges;
+    kludge_continues = to_kludges && !ends_paragraph && p < size && buffer[p] != '\x01';
+    if (to_kludges) {
+      if (line.front() == '\x01') line.erase(line.begin());
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) kludges->push_back(line);
+    } else {
+      lines->push_back(line);
+    }
+  }
+}
+
+TEST(ParseTextTest, AgreesWithOneLineAtATimeOnRandomTexts) {
+  // Few line ends, many break characters and control characters, long
+  // stretches without a CR: wraps, cuts, kludge continuations and AREA lines.
+  const std::string alphabet = "aaaaaaaaaabbbbbbbbb     -.,\r\n\x01AREA:";
+  std::mt19937 random(20240601);
+  for (int round = 0; round < 20000; ++round) {
+    const size_t length = random() % (round % 10 == 0 ? 1200 : 300);
+    const int stretch = 1 + static_cast<int>(random() % 8);
+    std::string text;
+    while (text.size() < length) {
+      const char c = alphabet[random() % alphabet.size()];
+      // Line ends and ^A only now and then in some texts.
+      if ((c == '\r' || c == '\x01') && random() % stretch != 0) continue;
+      text += c;
+    }
+    if (round % 7 == 0) text.insert(0, "AREA:X\r");
+    for (bool kludge_target : {false, true}) {
+      Lines want_kludges, want_lines;
+      ReferenceParseText(text, kludge_target, &want_kludges, &want_lines);
+      Message msg;
+      msg.ParseText(text.data(), text.size(),
+                    kludge_target ? Message::ParseTarget::kKludges : Message::ParseTarget::kLines);
+      ASSERT_EQ(msg.kludges, want_kludges) << round;
+      ASSERT_EQ(msg.lines, want_lines) << round;
+    }
+  }
 }
 
 TEST(KludgeTest, FindGetDeleteSet) {
