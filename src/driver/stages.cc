@@ -1,5 +1,8 @@
 #include "driver/stages.h"
 
+#include "soup/soup_exporter.h"
+#include "soup/soup_importer.h"
+
 namespace morvex {
 
 // Each body calls its stage once that part of the program exists; until
@@ -7,13 +10,13 @@ namespace morvex {
 
 void StageInitialisePointers() {}
 
-void StageSoupImport() {}
+void StageSoupImport() { ImportSoup(); }
 
 void StageMessageFilters() {}
 
 void StageFileFilters() {}
 
-void StageSoupExport() {}
+void StageSoupExport() { ExportSoup(); }
 
 Stages ProgramStages() {
   Stages stages;
