@@ -27,7 +27,7 @@ void ArticleBuilder::AddHeaderLine(std::string_view line) {
   std::string_view value;
   if (blank != std::string_view::npos) value = line.substr(blank + 1);
 
-  std::string kludge = name + ' ';
+  std::string kludge = ShortString(name + ' ');
   AppendShort(&kludge, value);
   BlankNulAndKludgeBytes(&kludge);
   BlankNulAndKludgeBytes(&name);

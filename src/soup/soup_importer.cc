@@ -196,6 +196,15 @@ void BuildFromBytes(std::string_view bytes, ArticleBuilder& builder) {
   }
 }
 
+// A message whose length (or the length field itself) runs past the end of
+// the file: the file cannot be read any further.
+void ReportLengthPastTheEnd(MessageWriter& writer, uint64_t length, int64_t left) {
+  ReportError(g.config_location,
+              MessageText(231, Params({IntToStr(writer.count() + 1), std::to_string(length),
+                                       std::to_string(left)})));
+  writer.result().complete = false;
+}
+
 void ImportBinaryFile(MessageWriter& writer, SharedFile& file) {
   const int64_t size = file.Size();
   if (size < 0) {
@@ -205,22 +214,19 @@ void ImportBinaryFile(MessageWriter& writer, SharedFile& file) {
   int64_t position = 0;
   std::string bytes;
   while (position < size) {
-    const int64_t left = size - position;
+    const int64_t left = size - position - static_cast<int64_t>(soup_format::kLengthSize);
     char length_bytes[soup_format::kLengthSize];
-    uint32_t length = 0;
-    if (left >= static_cast<int64_t>(soup_format::kLengthSize)) {
-      if (!file.ReadExactAt(position, length_bytes, sizeof length_bytes)) {
-        writer.ReadFailed(file.error());
-        return;
-      }
-      length = soup_format::DecodeBigEndian32(length_bytes);
+    if (left < 0) {
+      ReportLengthPastTheEnd(writer, soup_format::kLengthSize, size - position);
+      return;
     }
-    if (left < static_cast<int64_t>(soup_format::kLengthSize) ||
-        length > left - static_cast<int64_t>(soup_format::kLengthSize)) {
-      ReportError(g.config_location,
-                  MessageText(231, Params({IntToStr(writer.count() + 1), std::to_string(length),
-                                           std::to_string(left)})));
-      writer.result().complete = false;
+    if (!file.ReadExactAt(position, length_bytes, sizeof length_bytes)) {
+      writer.ReadFailed(file.error());
+      return;
+    }
+    const uint32_t length = soup_format::DecodeBigEndian32(length_bytes);
+    if (length > left) {
+      ReportLengthPastTheEnd(writer, length, left);
       return;
     }
     bytes.resize(length);
@@ -301,10 +307,10 @@ void SoupImporter::ImportAreasFile() {
       return;
     }
     while (!areas.Eof()) {
+      CheckForTermination();
       std::string line = areas.ReadLine(kLineBufferSize);
       SkipRestOfLine(areas);
       ImportAreasLine(line);
-      CheckForTermination();
     }
     if (areas.error() != 0) {
       read_to_end = false;
