@@ -5,10 +5,10 @@
 #define MORVEX_SOUP_ARTICLE_BUILDER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "msgbase/message.h"
@@ -18,7 +18,9 @@ namespace morvex {
 class ArticleBuilder {
  public:
   // Builds into `message`, a new message stamped for its area.
-  explicit ArticleBuilder(std::unique_ptr<Message> message);
+  // `no_addressee` is the addressee of an article without "To:", message 188
+  // (looked up when empty; a caller building many passes it in).
+  explicit ArticleBuilder(std::unique_ptr<Message> message, std::string no_addressee = {});
 
   // One header line (only its first part is needed: the name and at most
   // 255 characters of value). Leading blanks and tabs are skipped, the line
@@ -38,16 +40,38 @@ class ArticleBuilder {
   // The finished message: "Path:" dropped; From from "From:", "Reply-To:",
   // "Sender:" or message 64 (with "NNTP-Posting-Host:"); To from "To:" or
   // message 188; Subject from "Subject:"; an MSGID kludge from "Message-ID:"
-  // and the next MSGID serial; DateWritten from "Date:"; DateArrived now; no
-  // attribute at all; CHRS LATIN-1. Call once.
+  // and the next MSGID serial; DateWritten from "Date:" (as written, the zone
+  // ignored); DateArrived the time the message was made; no attribute at
+  // all; CHRS LATIN-1. Call once.
   std::unique_ptr<Message> Finish();
 
  private:
+  // A header kludge line: its name (the first name_length characters), one
+  // blank, its value. An empty line is one a later line of the same name
+  // replaced.
+  struct Header {
+    std::string line;
+    std::size_t name_length = 0;
+    uint32_t hash = 0;  // of the name, folded
+  };
+
+  // The position in headers_ of the live line named `name` (compared without
+  // regard to case), or npos; *hash receives the name's hash.
+  std::size_t FindHeader(std::string_view name, uint32_t* hash) const;
+  // The trimmed value of the live header `name`, empty when there is none.
+  std::string_view HeaderValue(std::string_view name) const;
+  // Enters headers_[index] into the table, in place of the entry of the
+  // same name at `replaced` (npos: none).
+  void IndexHeader(std::size_t index, std::size_t replaced);
+
   std::unique_ptr<Message> message_;
-  // Header kludge lines in order; an empty text is a line a later one of the
-  // same name replaced.
-  std::vector<std::string> headers_;
-  std::unordered_map<std::string, std::size_t> header_index_;  // folded name -> position
+  std::string no_addressee_;
+  std::vector<Header> headers_;
+  // Open addressing over the live headers by name: 0 for a free slot, else
+  // the position in headers_ plus one. Its size is a power of two, at least
+  // twice the number of headers, so a header costs no allocation of its own
+  // and a packet with many header lines no quadratic time.
+  std::vector<uint32_t> slots_;
   std::string pending_;  // the part of the current body line not yet stored
 };
 

@@ -14,6 +14,7 @@
 #include "platform/signals.h"
 #include "platform/system_error.h"
 #include "soup/article_builder.h"
+#include "soup/packet_line_reader.h"
 #include "soup/soup_format.h"
 #include "support/collection.h"
 #include "support/text.h"
@@ -26,6 +27,9 @@ using soup_format::kLineBufferSize;
 
 constexpr std::size_t kProgressWidth = 78;
 constexpr int kCounterWidth = 9;
+// The message counter is shown for every 16th message: a terminal write for
+// each would cost more than importing the message.
+constexpr int kProgressEvery = 16;
 // How many NAME.keptN names are tried before a file is left where it is.
 constexpr int kMaxKeptNames = 999;
 
@@ -81,7 +85,8 @@ class MessageWriter {
   MessageWriter(Area& area, std::string_view area_name)
       : area_(area),
         area_name_(area_name),
-        progress_text_(' ' + ShortString(MessageText(187, area_name), kProgressWidth)) {}
+        progress_text_(' ' + ShortString(MessageText(187, area_name), kProgressWidth)),
+        no_addressee_(MessageText(188)) {}
 
   // A new message stamped for the area, its number shown on the console;
   // null when a termination signal is pending (the import stops there).
@@ -92,8 +97,10 @@ class MessageWriter {
       return nullptr;
     }
     ++count_;
-    ShowProgress(RightAligned(count_, kCounterWidth) + progress_text_);
-    return std::make_unique<ArticleBuilder>(area_.NewMessage());
+    if (count_ % kProgressEvery == 1) {
+      ShowProgress(RightAligned(count_, kCounterWidth) + progress_text_);
+    }
+    return std::make_unique<ArticleBuilder>(area_.NewMessage(), no_addressee_);
   }
 
   void Write(ArticleBuilder& builder) {
@@ -120,19 +127,29 @@ class MessageWriter {
   Area& area_;
   std::string area_name_;
   std::string progress_text_;
+  std::string no_addressee_;
   int count_ = 0;
   FileImport result_;
 };
 
+// Reads past the rest of a line the reader gave only in part.
+void SkipRestOfLine(PacketLineReader& reader, bool cut) {
+  std::string_view rest;
+  while (cut && reader.Next(&rest, &cut)) {
+  }
+}
+
 // Header lines up to the first empty line; then, unless a separator or the
 // end of the file came first, the body lines up to the next separator. True
 // when a separator line (now read) starts another message.
-bool ReadTextArticle(SharedFile& file, std::string_view separator, ArticleBuilder& builder) {
+bool ReadTextArticle(PacketLineReader& reader, std::string_view separator,
+                     ArticleBuilder& builder) {
   bool in_header = true;
-  while (!file.Eof()) {
-    std::string piece = file.ReadLine(kLineBufferSize);
+  std::string_view piece;
+  bool cut = false;
+  while (reader.Next(&piece, &cut)) {
     if (IsSeparator(piece, separator)) {
-      SkipRestOfLine(file);
+      SkipRestOfLine(reader, cut);
       return true;
     }
     if (in_header) {
@@ -140,34 +157,34 @@ bool ReadTextArticle(SharedFile& file, std::string_view separator, ArticleBuilde
         in_header = false;
       } else {
         builder.AddHeaderLine(piece);
-        SkipRestOfLine(file);
+        SkipRestOfLine(reader, cut);
       }
       continue;
     }
-    builder.AddBodyPiece(piece, !file.line_cut());
-    while (file.line_cut()) {
-      piece = file.ReadLine(kLineBufferSize);
-      builder.AddBodyPiece(piece, !file.line_cut());
-    }
+    builder.AddBodyPiece(piece, !cut);
+    while (cut && reader.Next(&piece, &cut)) builder.AddBodyPiece(piece, !cut);
   }
   return false;
 }
 
 void ImportTextFile(MessageWriter& writer, SharedFile& file, std::string_view separator) {
-  if (file.Eof()) return;
-  const std::string first = file.ReadLine(kLineBufferSize);
-  if (!IsSeparator(first, separator)) {
-    FatalError(g.config_location, MessageText(186, separator));
+  PacketLineReader reader(file);
+  std::string_view first;
+  bool cut = false;
+  if (reader.Next(&first, &cut)) {
+    if (!IsSeparator(first, separator)) {
+      FatalError(g.config_location, MessageText(186, separator));
+    }
+    SkipRestOfLine(reader, cut);
+    bool more = true;
+    while (more) {
+      std::unique_ptr<ArticleBuilder> builder = writer.Begin();
+      if (builder == nullptr) return;
+      more = ReadTextArticle(reader, separator, *builder);
+      writer.Write(*builder);
+    }
   }
-  SkipRestOfLine(file);
-  bool more = true;
-  while (more) {
-    std::unique_ptr<ArticleBuilder> builder = writer.Begin();
-    if (builder == nullptr) return;
-    more = ReadTextArticle(file, separator, *builder);
-    writer.Write(*builder);
-  }
-  if (file.error() != 0) writer.ReadFailed(file.error());
+  if (reader.error() != 0) writer.ReadFailed(reader.error());
 }
 
 // One message of a binary file: header lines up to the first empty line,
