@@ -79,9 +79,21 @@ std::string MessageIdFromMsgId(std::string_view msgid) {
 
   FidoAddress address;
   ParseAddress(fido, &address);
-  return "<" + std::to_string(address.zone) + "_" + std::to_string(address.net) + "/" +
-         std::to_string(address.node) + "_" + std::to_string(address.point) + "_" +
-         MessageIdPart(TrimBlanks(serial)) + "@" + MessageIdPart(network) + std::string(top) + ">";
+  std::string id = "<";
+  id += std::to_string(address.zone);
+  id += '_';
+  id += std::to_string(address.net);
+  id += '/';
+  id += std::to_string(address.node);
+  id += '_';
+  id += std::to_string(address.point);
+  id += '_';
+  id += MessageIdPart(TrimBlanks(serial));
+  id += '@';
+  id += MessageIdPart(network);
+  id += top;
+  id += '>';
+  return id;
 }
 
 }  // namespace

@@ -158,6 +158,7 @@ TEST_F(ReplyMessageTest, GeneratedMessageIds) {
       {"", "2:320/100 1a2b3c4d", "<2_320/100_0_1a2b3c4d@fidonet.org>"},
       {"fidonet.org", "2:320/100@fido<net> 1a 2b", "<2_320/100_0_1a_2b@fido_net_.org>"},
       {"localnet", "2:320/100 1", "<2_320/100_0_1@localnet>"},
+      {"fidonet.org", "2:2/2.2 ab", "<2_2/2_2_ab@fidonet.org>"},
       // No FidoNet address in the MSGID: the program's own identifier.
       {"fidonet.org", "<abc@example.com> 12345678", "<Morvex_09.########.gate@bbs.example.org>"},
       {"fidonet.org", "", "<Morvex_09.########.gate@bbs.example.org>"},
