@@ -35,20 +35,24 @@ std::string RightAligned(int number, int width) {
   return text;
 }
 
+// The area SOUPEMAIL, whose messages are mail; every other area is news.
+bool IsMailArea(std::string_view name) {
+  return !g.settings.soup_email.empty() && UpperCase(name) == UpperCase(g.settings.soup_email);
+}
+
 bool IsExportable(int64_t attributes) {
   return attributes >= 0 && (attributes & (kAttrLocal | kAttrSent)) == kAttrLocal;
 }
 
-// Appends the 4-byte length and the message at the end of the packet file,
-// in one write. On failure the file is cut back to its old end and the
-// error code returned.
-int AppendToPacket(SharedFile& packet, const std::string& message) {
+// Appends a record at the end of the packet file in one write: its first 4
+// bytes are filled with the big-endian length of the rest, the message. On
+// failure the file is cut back to its old end and the error code returned.
+int AppendToPacket(SharedFile& packet, std::string* record) {
   const int64_t end = packet.Size();
   if (end < 0) return packet.error();
-  std::string record(soup_format::kLengthSize, '\0');
-  soup_format::EncodeBigEndian32(static_cast<uint32_t>(message.size()), record.data());
-  record += message;
-  if (packet.WriteAt(end, record.data(), record.size())) return 0;
+  soup_format::EncodeBigEndian32(static_cast<uint32_t>(record->size() - soup_format::kLengthSize),
+                                 record->data());
+  if (packet.WriteAt(end, record->data(), record->size())) return 0;
   const int error = packet.error();
   if (packet.Seek(end)) packet.Truncate();
   return error;
@@ -83,9 +87,9 @@ class AreaExport {
           g.config_location,
           MessageText(48, Params({IntToStr(index), BaseErrorText(area_.base->LastError())})));
     }
-    std::string text;
-    FormatReplyMessage(*message, area_name_, news_, &text);
-    if (int error = AppendToPacket(packet, text); error != 0) {
+    std::string record(soup_format::kLengthSize, '\0');
+    FormatReplyMessage(*message, area_name_, news_, &record);
+    if (int error = AppendToPacket(packet, &record); error != 0) {
       FatalError(g.config_location, MessageText(191, FormatFileError(error)));
     }
     if (area_.base->ChangeAttributes(index, kAllAttributes, kAttrSent) < 0) {
@@ -202,10 +206,6 @@ class SoupExporter {
     packet.Close();
   }
 
-  static bool IsMailArea(std::string_view name) {
-    return !g.settings.soup_email.empty() && UpperCase(name) == UpperCase(g.settings.soup_email);
-  }
-
   int exported_ = 0;
 };
 
@@ -225,9 +225,7 @@ bool ExportArea(SharedFile& packet, std::string_view area_name, int* exported) {
   } else if (!area->OpenBase()) {
     ReportError(g.config_location, MessageText(36, area_name));
   } else {
-    const bool mail =
-        !g.settings.soup_email.empty() && UpperCase(area_name) == UpperCase(g.settings.soup_email);
-    any = AreaExport(*area, area_name, !mail).Run(packet, exported);
+    any = AreaExport(*area, area_name, !IsMailArea(area_name)).Run(packet, exported);
     area->CloseBase();
   }
   g.config_location = saved_location;
