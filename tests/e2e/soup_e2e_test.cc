@@ -174,6 +174,7 @@ TEST_F(SoupE2eTest, NewsAndMailPacketsAreImportedIntoTheirAreas) {
              "NNTP-Posting-Host: dial12.example.net\n"
              "\n"
              "Hello\n");
+  options_.env["TZ"] = "EST5";  // the date is stored as written, whatever the zone
   RunResult r = RunMorvex();
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
