@@ -1,6 +1,8 @@
 #include "driver/stages.h"
 
 #include "filters/message_filter_run.h"
+#include "soup/soup_exporter.h"
+#include "soup/soup_importer.h"
 
 namespace morvex {
 
@@ -9,13 +11,13 @@ namespace morvex {
 
 void StageInitialisePointers() {}
 
-void StageSoupImport() {}
+void StageSoupImport() { ImportSoup(); }
 
 void StageMessageFilters() { RunMessageFilters(); }
 
 void StageFileFilters() {}
 
-void StageSoupExport() {}
+void StageSoupExport() { ExportSoup(); }
 
 Stages ProgramStages() {
   Stages stages;
