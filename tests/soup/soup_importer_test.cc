@@ -118,7 +118,7 @@ TEST_F(SoupImporterTest, NewsAndMailGoIntoTheirAreasAndThePacketIsDeleted) {
   EXPECT_EQ(mail[0]->subject, "mail one");
   EXPECT_EQ(mail[0]->lines, std::vector<std::string>{"body\r"});
   EXPECT_EQ(mail[1]->subject, "mail two");
-  EXPECT_EQ(Written(), (std::vector<std::string>{"EMAIL", "NEWS.TEST"}));
+  EXPECT_EQ(Written(), (std::vector<std::string>{"Email", "news.test"}));
 }
 
 TEST_F(SoupImporterTest, SouperPacket) {
