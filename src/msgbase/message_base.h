@@ -65,7 +65,8 @@ class MessageBase {
   virtual std::unique_ptr<Message> ReadMessage(int32_t index) = 0;
   // Appends `msg` as the new last message. Calls msg.PrepareKludges() first,
   // so the caller's object gains the kludges it lacked. A Squish base with a
-  // message limit may delete its oldest messages first, shifting positions.
+  // message limit may delete its oldest messages first, shifting positions,
+  // unless KeepMessagesOnNextWrite() was called.
   virtual bool WriteMessage(Message& msg) = 0;
   // Stores (A & and_mask) | or_mask when that differs from the attributes A
   // and returns A; -1 on a failure before A was read.
@@ -76,6 +77,12 @@ class MessageBase {
   // recorded or it cannot be placed; -1 when not open.
   virtual int32_t GetLastRead(int32_t user_no) = 0;
   virtual bool SetLastRead(int32_t user_no, int32_t index) = 0;
+
+  // The next WriteMessage, and only that one, deletes no message to keep the
+  // base within its message limit: the positions of the messages present
+  // stay as they are (a scan walking them writes replies into the same
+  // base). The write after it applies the limit again.
+  void KeepMessagesOnNextWrite() { keep_messages_once_ = true; }
 
   // Counted opening: the first Acquire calls Open, the last Release Close.
   bool Acquire();
@@ -92,10 +99,21 @@ class MessageBase {
 
   // True when acquired and valid; sets LastError to 0, or to kBaseNotOpen.
   bool CheckOpen();
+  // Whether this write may delete messages for the message limit; clears
+  // the request of KeepMessagesOnNextWrite. Every WriteMessage calls it
+  // first, whether it goes on to write or not.
+  bool TakeMessageLimitTurn() {
+    const bool apply = !keep_messages_once_;
+    keep_messages_once_ = false;
+    return apply;
+  }
 
   int last_error_ = 0;
   bool valid_ = false;
   int32_t open_count_ = 0;
+
+ private:
+  bool keep_messages_once_ = false;
 };
 
 }  // namespace morvex

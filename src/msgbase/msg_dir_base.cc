@@ -140,6 +140,7 @@ std::unique_ptr<Message> MsgDirBase::ReadMessage(int32_t index) {
 }
 
 bool MsgDirBase::WriteMessage(Message& msg) {
+  TakeMessageLimitTurn();  // no message limit here; the request ends all the same
   if (!CheckOpen()) return false;
   msg.PrepareKludges();
   const std::string image = EncodeMsgFile(msg);

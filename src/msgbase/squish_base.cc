@@ -463,8 +463,9 @@ uint32_t SquishBase::TakeFreeFrame(uint32_t needed, FrameEdits& edits, FrameHead
 }
 
 bool SquishBase::WriteMessage(Message& msg) {
+  const bool apply_limit = TakeMessageLimitTurn();
   if (!CheckOpen()) return false;
-  ApplyMessageLimit();
+  if (apply_limit) ApplyMessageLimit();
   msg.PrepareKludges();
 
   uint64_t control_length = 1;

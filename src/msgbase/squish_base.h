@@ -52,7 +52,8 @@ class SquishBase : public MessageBase {
   // first NUL.
   std::unique_ptr<Message> ReadMessage(int32_t index) override;
   // Deletes the oldest messages (after the SkipCount first ones) while the
-  // base holds MaxMessages or more, then appends `msg` in the first free frame
+  // base holds MaxMessages or more (not when KeepMessagesOnNextWrite asked
+  // for this write to keep them), then appends `msg` in the first free frame
   // that is big enough (which keeps its length) or at the end of the data.
   bool WriteMessage(Message& msg) override;
   // Also sets or clears the read bit of the index record's hash when the

@@ -501,6 +501,31 @@ TEST_F(SquishBaseTest, MessageLimitDeletesTheOldestAfterTheSkippedOnes) {
   EXPECT_EQ(base.Count(), 101);
 }
 
+TEST_F(SquishBaseTest, AWriteAskedToKeepMessagesSkipsTheLimitOnce) {
+  WriteMessages(3);
+  PutFileU32(Sqd(), kMaxMessagesOffset, 3);
+  SquishBase base(base_);
+  ASSERT_TRUE(base.Acquire());
+  base.KeepMessagesOnNextWrite();
+  Message kept = NewMessage("4");
+  ASSERT_TRUE(base.WriteMessage(kept));
+  EXPECT_EQ(Subjects(base), (std::vector<std::string>{"1", "2", "3", "4"}));
+  // The next write applies the limit again.
+  Message next = NewMessage("5");
+  ASSERT_TRUE(base.WriteMessage(next));
+  EXPECT_EQ(Subjects(base), (std::vector<std::string>{"3", "4", "5"}));
+  // A request spent on a write that failed does not carry over.
+  base.Release();
+  base.KeepMessagesOnNextWrite();
+  Message refused = NewMessage("6");
+  EXPECT_FALSE(base.WriteMessage(refused));
+  PutFileU32(Sqd(), kMaxMessagesOffset, 2);
+  ASSERT_TRUE(base.Acquire());
+  Message limited = NewMessage("7");
+  ASSERT_TRUE(base.WriteMessage(limited));
+  EXPECT_EQ(base.Count(), 2);
+}
+
 TEST_F(SquishBaseTest, LastReadIdentifiersFindTheirMessages) {
   SquishImage image;
   for (uint32_t uid : {5u, 10u, 15u}) {
