@@ -5,6 +5,7 @@
 #include "areas/lora_config.h"
 #include "areas/squish_config.h"
 #include "config/globals.h"
+#include "files/file_filter.h"
 #include "files/template.h"
 #include "msgbase/message.h"
 
@@ -25,8 +26,12 @@ ConfigHooks ProgramConfigHooks() {
   hooks.read_template = [](ConfigFile& file, const std::string& location_prefix, int& line_number) {
     return ReadTemplate(file, location_prefix, line_number);
   };
-  // Still unset (each stops the run as "not supported yet" until its owner
-  // is wired here): message_filter, file_filter.
+  hooks.file_filter = [](ConfigFile& file, int& line_number, const std::string& file_name,
+                         const std::string& filter_name) {
+    DefineFileFilter(file, line_number, file_name, filter_name);
+  };
+  // Still unset (stops the run as "not supported yet" until its owner is
+  // wired here): message_filter.
   return hooks;
 }
 

@@ -11,8 +11,9 @@ RunLists::RunLists() {
   g.file_area_list = file_areas_.get();
   request_areas_ = std::make_unique<RequestAreaList>();
   g.request_area_list = request_areas_.get();
-  // MessageFilterList and FileFilterList are created here, in this order,
-  // before WrittenAreaList.
+  // MessageFilterList is created here, before FileFilterList.
+  file_filters_ = std::make_unique<FileFilterList>();
+  g.file_filter_list = file_filters_.get();
   written_areas_ = std::make_unique<SortedStringCollection>(10, 10);
   g.written_area_list = written_areas_.get();
 }
@@ -33,8 +34,11 @@ void RunLists::Destroy() noexcept {
   DestroyTemplateVariableList();
   g.written_area_list = nullptr;
   written_areas_.reset();
-  // Then MessageFilterList and FileFilterList, each with its pointer in g
-  // cleared.
+  // Then MessageFilterList, with its pointer in g cleared.
+  // A file filter closes the announcement area it still holds open (a run
+  // ended in the middle of the stage), so it goes before AreaList.
+  g.file_filter_list = nullptr;
+  file_filters_.reset();
   g.request_area_list = nullptr;
   if (request_areas_) request_areas_->DeleteAll();
   request_areas_.reset();
