@@ -1,17 +1,20 @@
 #include "driver/stages.h"
 
+#include "files/file_filter_run.h"
+#include "files/initialise_pointers.h"
+
 namespace morvex {
 
 // Each body calls its stage once that part of the program exists; until
 // then the stage does nothing.
 
-void StageInitialisePointers() {}
+void StageInitialisePointers() { InitialisePointers(); }
 
 void StageSoupImport() {}
 
 void StageMessageFilters() {}
 
-void StageFileFilters() {}
+void StageFileFilters() { RunFileFilters(); }
 
 void StageSoupExport() {}
 
