@@ -7,6 +7,7 @@
 #include "config/globals.h"
 #include "files/file_filter.h"
 #include "files/template.h"
+#include "filters/message_filter.h"
 #include "msgbase/message.h"
 
 namespace morvex {
@@ -26,12 +27,11 @@ ConfigHooks ProgramConfigHooks() {
   hooks.read_template = [](ConfigFile& file, const std::string& location_prefix, int& line_number) {
     return ReadTemplate(file, location_prefix, line_number);
   };
+  hooks.message_filter = DefineMessageFilter;
   hooks.file_filter = [](ConfigFile& file, int& line_number, const std::string& file_name,
                          const std::string& filter_name) {
     DefineFileFilter(file, line_number, file_name, filter_name);
   };
-  // Still unset (stops the run as "not supported yet" until its owner is
-  // wired here): message_filter.
   return hooks;
 }
 

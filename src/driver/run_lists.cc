@@ -11,7 +11,8 @@ RunLists::RunLists() {
   g.file_area_list = file_areas_.get();
   request_areas_ = std::make_unique<RequestAreaList>();
   g.request_area_list = request_areas_.get();
-  // MessageFilterList is created here, before FileFilterList.
+  message_filters_ = std::make_unique<MessageFilterList>();
+  g.message_filter_list = message_filters_.get();
   file_filters_ = std::make_unique<FileFilterList>();
   g.file_filter_list = file_filters_.get();
   written_areas_ = std::make_unique<SortedStringCollection>(10, 10);
@@ -34,7 +35,8 @@ void RunLists::Destroy() noexcept {
   DestroyTemplateVariableList();
   g.written_area_list = nullptr;
   written_areas_.reset();
-  // Then MessageFilterList, with its pointer in g cleared.
+  g.message_filter_list = nullptr;
+  message_filters_.reset();
   // A file filter closes the announcement area it still holds open (a run
   // ended in the middle of the stage), so it goes before AreaList.
   g.file_filter_list = nullptr;

@@ -2,6 +2,7 @@
 
 #include "files/file_filter_run.h"
 #include "files/initialise_pointers.h"
+#include "filters/message_filter_run.h"
 
 namespace morvex {
 
@@ -12,7 +13,7 @@ void StageInitialisePointers() { InitialisePointers(); }
 
 void StageSoupImport() {}
 
-void StageMessageFilters() {}
+void StageMessageFilters() { RunMessageFilters(); }
 
 void StageFileFilters() { RunFileFilters(); }
 

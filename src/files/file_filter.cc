@@ -30,6 +30,9 @@ class BlockParser {
 
   // Reads up to ENDFILTER; false when the file ended first.
   bool ReadBlock() {
+    // A file that ends right after the BEGINFILEFILTER line is reported
+    // under the filter's name too.
+    g.config_location = prefix_ + IntToStr(line_number_);
     std::string text;
     while (file_.ReadLine(&text)) {
       ++line_number_;

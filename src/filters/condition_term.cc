@@ -144,7 +144,7 @@ bool EqualFolded(std::string_view field, std::string_view upper_text) {
 
 // Whether the upper-case text occurs in the field once the field is folded.
 // Each candidate start is found by its first character; the field is never
-// copied.
+// copied. For a term without a skip table (not read by ParseTerm).
 bool ContainsFolded(std::string_view field, std::string_view upper_text) {
   const std::size_t n = upper_text.size();
   if (field.size() < n) return false;
@@ -157,6 +157,44 @@ bool ContainsFolded(std::string_view field, std::string_view upper_text) {
     if (k == n) return true;
   }
   return false;
+}
+
+// The same with the term's skip table: the window's last character decides
+// how far the window moves; only a window whose last character matches is
+// compared from its start.
+bool ContainsFoldedSkipping(std::string_view field, const ConditionTerm& term) {
+  const std::string_view text = term.text;
+  const std::size_t n = text.size();
+  if (field.size() < n) return false;
+  const unsigned char last = static_cast<unsigned char>(text[n - 1]);
+  const std::size_t last_start = field.size() - n;
+  std::size_t i = 0;
+  while (i <= last_start) {
+    const unsigned char c = Fold(field[i + n - 1]);
+    if (c == last) {
+      std::size_t k = 0;
+      while (k + 1 < n && Fold(field[i + k]) == static_cast<unsigned char>(text[k])) ++k;
+      if (k + 1 == n) return true;
+    }
+    i += term.skip[c];
+  }
+  return false;
+}
+
+// Horspool's table over folded characters: the distance from the last
+// occurrence of a character among the text's first n - 1 characters to its
+// end, n for a character not among them (at most 255: a shorter move is
+// always safe).
+void FillSkipTable(ConditionTerm* term) {
+  const std::string_view text = term->text;
+  const std::size_t n = text.size();
+  const auto cap = [](std::size_t value) {
+    return static_cast<uint8_t>(value > 255 ? 255 : value);
+  };
+  term->skip.fill(cap(n));
+  for (std::size_t j = 0; j + 1 < n; ++j) {
+    term->skip[static_cast<unsigned char>(text[j])] = cap(n - 1 - j);
+  }
 }
 
 }  // namespace
@@ -188,6 +226,7 @@ std::unique_ptr<ConditionTerm> ParseTerm(bool include, std::string_view text) {
     ParseAddress(term->text, &term->address);
   }
   if ((term->flags & kChosenFields) == 0) term->flags |= kTermAll;
+  if ((term->flags & (kTermCase | kTermExact)) == 0) FillSkipTable(term.get());
   return term;
 }
 
@@ -199,7 +238,8 @@ bool TextMatches(const ConditionTerm& term, std::string_view field) {
     if (field.size() != text.size()) return false;
     return with_case ? field == text : EqualFolded(field, text);
   }
-  return with_case ? field.find(text) != std::string_view::npos : ContainsFolded(field, text);
+  if (with_case) return field.find(text) != std::string_view::npos;
+  return term.skip[0] != 0 ? ContainsFoldedSkipping(field, term) : ContainsFolded(field, text);
 }
 
 bool AddressMatches(const FidoAddress& pattern, const FidoAddress& address) {

@@ -12,6 +12,7 @@
 #ifndef MORVEX_FILTERS_CONDITION_TERM_H_
 #define MORVEX_FILTERS_CONDITION_TERM_H_
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,6 +57,11 @@ struct ConditionTerm {
   // The QUOTEPCT range, both bounds inclusive.
   int32_t min_percent = 0;
   int32_t max_percent = 0;
+  // For a search without CASE and EXACT, filled by ParseTerm: how far the
+  // search may move on when the folded field character under the text's
+  // last character is c (skip[c]; Horspool's rule). All zero: not filled,
+  // and the search tries every position.
+  std::array<uint8_t, 256> skip{};
 };
 
 // Reads the text of one INCLUDE (`include` true) or EXCLUDE line. Tokens are
@@ -77,7 +83,9 @@ std::unique_ptr<ConditionTerm> ParseTerm(bool include, std::string_view text);
 // Whether `field` meets the term's text in the term's comparison mode:
 // EXACT and CASE: equal byte for byte; EXACT: equal after folding the field;
 // CASE: the text occurs in the field; neither: it occurs in the folded field.
-// Folds on the fly; an empty field never matches.
+// Folds on the fly; an empty field never matches. The folded search of a
+// term read by ParseTerm looks at about one field character in every
+// text-length characters of ordinary text (its skip table).
 bool TextMatches(const ConditionTerm& term, std::string_view field);
 
 // Whether `address` fits the term's pattern: each of zone, net, node and

@@ -146,6 +146,7 @@ TEST_F(ParseFileFilterTest, ErrorsAreFatalUnderTheirLine) {
       {"subject twice", "SUBJECT a\nsubject b\n", 4, MessageText(40, "SUBJECT")},
       {"bad pattern", "SCAN UP*LOADS\n", 3, MessageText(38, "UP*LOADS")},
       {"end of file before ENDFILTER", ok, 4, MessageText(123)},
+      {"end of file right after BEGINFILEFILTER", "", kBeginLine, MessageText(123)},
       {"no action", "SELECT NEW\nENDFILTER\n", 4, MessageText(119)},
       {"no select, after the whole block", "ACTION LIST out.txt\n; end\nENDFILTER\n", 5,
        MessageText(124)},

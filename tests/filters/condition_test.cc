@@ -306,6 +306,34 @@ TEST_F(ConditionTest, FieldsAndComparisonModes) {
                 {{"overlapping", {"", "", "", {"xaaab"}}, true}});
 }
 
+// The skipping search of a parsed term finds exactly what trying every
+// position finds (a term built by hand has no skip table and does that).
+TEST_F(ConditionTest, SkippingSearchAgreesWithTryingEveryPosition) {
+  const std::string alphabet =
+      "abAB \x82\x90"
+      "e";  // é and É fold to E
+  unsigned seed = 7;
+  auto next = [&seed](unsigned bound) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) % bound;
+  };
+  auto random_text = [&](unsigned max_length) {
+    std::string text;
+    for (unsigned i = next(max_length) + 1; i > 0; --i) text += alphabet[next(alphabet.size())];
+    return text;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = random_text(5);
+    if (text.front() == ' ' || text.back() == ' ') continue;  // quoted texts keep their blanks
+    std::unique_ptr<ConditionTerm> parsed = ParseTerm(true, "\"" + text + "\" MESSAGE");
+    ConditionTerm plain = *parsed;
+    plain.skip.fill(0);
+    const std::string field = random_text(24);
+    EXPECT_EQ(TextMatches(*parsed, field), TextMatches(plain, field))
+        << "text \"" << text << "\" field \"" << field << "\"";
+  }
+}
+
 TEST_F(ConditionTest, AddressPatterns) {
   ExpectMatches(MakeCondition({"INCLUDE \"2:320/100\" ORIGIN"}),
                 {

@@ -1,0 +1,94 @@
+#include "filters/filter_reply.h"
+
+#include <memory>
+
+#include "config/globals.h"
+#include "config/log.h"
+#include "config/message_catalog.h"
+#include "files/template_expansion.h"
+#include "files/template_variables.h"
+#include "filters/message_action.h"
+#include "platform/file_system.h"
+#include "soup/uuencode.h"
+#include "support/temp_file.h"
+
+namespace morvex {
+namespace {
+
+// The reply file uuencoded into a new temporary file (extended attributes
+// too with EAS), whose name goes into *encoded. False when there is nothing
+// to send: the reply file cannot be read (the usual case of a file request
+// that found nothing) or the encoded text could not be written. A failure
+// with the attributes leaves the encoded file without them, which is sent.
+bool EncodeReplyFile(const MessageFilter& filter, std::string* encoded) {
+  *encoded = TempFileName();
+  if (encoded->empty()) return false;
+  UueLineEnd = std::string(1, '\r');
+  UueWithEas = (filter.options & kReplyEas) != 0;
+  UueShowProgress = false;
+  if (!UuencodeFile(filter.reply_file, *encoded) &&
+      (UueError == kUueErrorSource || UueError == kUueErrorOutput)) {
+    platform::RemoveFile(*encoded);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t& FilterRepliesWritten() {
+  static int32_t written = 0;
+  return written;
+}
+
+void AppendReplyText(SharedFile& file, std::vector<std::string>* lines) {
+  while (!file.Eof()) {
+    const std::string line = file.ReadLine(kReplyLineCapacity);
+    if (line.empty() && file.Eof() && file.error() != 0) break;  // a read error, no line
+    size_t position = 0;
+    while (line.size() - position > kReplyPieceLength) {
+      lines->push_back(line.substr(position, kReplyPieceLength));
+      position += kReplyPieceLength;
+    }
+    lines->push_back(line.substr(position) + '\r');
+  }
+}
+
+void SendFilterReply(const MessageFilter& filter, const Message& message, Area& area) {
+  if (filter.reply_file.empty()) return;
+  const bool uuencoded = (filter.options & kReplyUue) != 0;
+  std::string encoded;
+  if (uuencoded && !EncodeReplyFile(filter, &encoded)) return;
+  const std::string& text_file = uuencoded ? encoded : filter.reply_file;
+
+  auto file = std::make_unique<SharedFile>(text_file, kSharedRead);
+  if (!file->is_open()) {
+    if (uuencoded) platform::RemoveFile(encoded);
+    return;
+  }
+  Area& target = filter.reply_area != nullptr ? *filter.reply_area : area;
+  std::unique_ptr<Message> reply = target.NewReply(message);
+  if (filter.reply_header) AddLines(*reply, *filter.reply_header);
+  if (filter.AnswersFileRequests()) reply->from = "Morvex " + FormatAddress(reply->orig_addr);
+  if (reply->from.empty()) reply->from = filter.reply_from;
+  reply->attr |= filter.reply_attr;
+  AppendReplyText(*file, &reply->lines);
+  file.reset();
+  if (uuencoded) platform::RemoveFile(encoded);
+  if (filter.reply_footer) AddLines(*reply, *filter.reply_footer);
+  SetGlobalVariables();
+  ExpandTemplate(reply->lines);
+  target.FinishMessage(*reply);
+
+  // The scan walks the positions of this very base: the limit must not
+  // delete messages from under it.
+  if (&target == &area) target.base->KeepMessagesOnNextWrite();
+  if (!target.base->WriteMessage(*reply)) {
+    FatalError(g.config_location,
+               MessageText(31, Params({BaseErrorText(target.base->LastError()), target.tag})));
+  }
+  NoteAreaWritten(target);
+  ++FilterRepliesWritten();
+}
+
+}  // namespace morvex

@@ -1,0 +1,235 @@
+#include "filters/message_filter.h"
+
+#include <utility>
+
+#include "config/config_file.h"
+#include "config/globals.h"
+#include "config/log.h"
+#include "config/message_catalog.h"
+#include "config/program_dir.h"
+#include "files/template.h"
+#include "filters/condition_term.h"
+#include "support/text.h"
+#include "support/tokens.h"
+
+namespace morvex {
+namespace {
+
+// A line of a block is read when its first character is a letter; any
+// other line (empty, ';', '#', a digit ...) is a comment.
+bool IsKeywordLine(std::string_view line) {
+  if (line.empty()) return false;
+  const char c = UpperChar(line.front());
+  return c >= 'A' && c <= 'Z';
+}
+
+class FilterBlockReader {
+ public:
+  FilterBlockReader(ConfigFile& file, int& line_number, MessageFilter& filter, std::string heading)
+      : file_(file), line_number_(line_number), filter_(filter), heading_(std::move(heading)) {}
+
+  // Reads the lines up to ENDFILTER or the end of the file.
+  void ReadLines();
+
+ private:
+  // Handles one keyword line; false after ENDFILTER.
+  bool Handle(const std::string& keyword, const std::string& rest);
+  void Scan(const std::string& pattern);
+  void Unscan(const std::string& pattern);
+  void ReplyWith(std::string rest);
+  void ReplyArea(const std::string& tag);
+  void ReplyFrom(std::string rest);
+  void ReplyText(std::optional<TemplateLines>* slot, int twice_message);
+
+  ConfigFile& file_;
+  int& line_number_;
+  MessageFilter& filter_;
+  const std::string heading_;  // message 39: followed by the line number
+  bool reply_from_given_ = false;
+};
+
+void FilterBlockReader::ReadLines() {
+  std::string text;
+  while (file_.ReadLine(&text)) {
+    ++line_number_;
+    g.config_location = heading_ + IntToStr(line_number_);
+    const std::string line = TrimBlanks(text);
+    if (!IsKeywordLine(line)) continue;
+    RejectNulByte(line);
+    std::string keyword;
+    std::string rest;
+    NextToken(line, ' ', &keyword, &rest);
+    if (!Handle(UpperCase(keyword), rest)) return;
+  }
+}
+
+bool FilterBlockReader::Handle(const std::string& keyword, const std::string& rest) {
+  if (keyword == "SCAN") {
+    Scan(rest);
+  } else if (keyword == "UNSCAN") {
+    Unscan(rest);
+  } else if (keyword == "INCLUDE" || keyword == "EXCLUDE") {
+    filter_.condition.Insert(ParseTerm(keyword == "INCLUDE", rest).release());
+  } else if (keyword == "ACTION") {
+    filter_.actions.Insert(ParseAction(rest).release());
+  } else if (keyword == "REPLYWITH") {
+    ReplyWith(rest);
+  } else if (keyword == "REPLYAREA") {
+    ReplyArea(rest);
+  } else if (keyword == "REPLYATTR") {
+    ParseAttributes(rest, &filter_.reply_attr);
+  } else if (keyword == "REPLYFROM") {
+    ReplyFrom(rest);
+  } else if (keyword == "REPHEADER") {
+    ReplyText(&filter_.reply_header, 116);
+  } else if (keyword == "REPFOOTER") {
+    ReplyText(&filter_.reply_footer, 117);
+  } else if (keyword == "ENDFILTER") {
+    return false;
+  } else {
+    FatalError(g.config_location, MessageText(28, keyword));
+  }
+  return true;
+}
+
+void FilterBlockReader::Scan(const std::string& pattern) {
+  std::unique_ptr<AreaSelection<Area>> selection = SelectAreas(*g.area_list, pattern);
+  if (selection == nullptr) return;
+  for (Area* area : *selection) filter_.scan_areas.Insert(area);  // present ones are kept once
+}
+
+void FilterBlockReader::Unscan(const std::string& pattern) {
+  std::unique_ptr<AreaSelection<Area>> selection = SelectAreas(*g.area_list, pattern);
+  if (selection == nullptr) return;
+  for (Area* area : *selection) {
+    int index;
+    if (filter_.scan_areas.Search(area->tag, &index)) filter_.scan_areas.AtDelete(index);
+  }
+}
+
+void FilterBlockReader::ReplyWith(std::string rest) {
+  if (!filter_.reply_file.empty()) FatalError(g.config_location, MessageText(40, "REPLYWITH"));
+  bool file_given = false;
+  while (!rest.empty()) {
+    const std::string token = NextQuotedToken(&rest, ' ');
+    const std::string word = UpperCase(token);
+    if (word == "UUE") {
+      filter_.options |= kReplyUue;
+    } else if (word == "EAS") {
+      filter_.options |= kReplyEas;
+    } else if (word == "DELPREV") {
+      filter_.options |= kReplyDelPrev;
+    } else if (word == "DELAFTER") {
+      filter_.options |= kReplyDelAfter;
+    } else if (!file_given) {
+      file_given = true;
+      if (!token.empty()) filter_.reply_file = InProgramDir(token);
+    } else {
+      FatalError(g.config_location, MessageText(42, token));
+    }
+  }
+}
+
+void FilterBlockReader::ReplyArea(const std::string& tag) {
+  if (filter_.reply_area != nullptr) FatalError(g.config_location, MessageText(40, "REPLYAREA"));
+  Area* area = g.area_list->Find(tag);
+  if (area == nullptr) FatalError(g.config_location, MessageText(41, tag));
+  filter_.reply_area = area;
+}
+
+void FilterBlockReader::ReplyFrom(std::string rest) {
+  if (reply_from_given_) FatalError(g.config_location, MessageText(40, "REPLYFROM"));
+  reply_from_given_ = true;
+  filter_.reply_from = NextQuotedToken(&rest, ' ');
+}
+
+void FilterBlockReader::ReplyText(std::optional<TemplateLines>* slot, int twice_message) {
+  if (slot->has_value()) {
+    FatalError(g.config_location, twice_message == 116 ? MessageText(116) : MessageText(117));
+  }
+  *slot = ReadTemplate(file_, heading_, line_number_);
+}
+
+// Message 49 for every area an action writes into that the filter scans;
+// the area leaves the scan.
+void DropWrittenAreas(MessageFilter& filter) {
+  for (const MessageAction* action : filter.actions) {
+    if (action->kind != ActionKind::kMoveTo && action->kind != ActionKind::kCopyTo &&
+        action->kind != ActionKind::kForwardTo) {
+      continue;
+    }
+    int index;
+    if (filter.scan_areas.Search(action->argument, &index)) {
+      ReportError(g.config_location, MessageText(49, filter.scan_areas.At(index)->tag));
+      filter.scan_areas.AtDelete(index);
+    }
+  }
+}
+
+}  // namespace
+
+MessageFilter::~MessageFilter() { scan_areas.DeleteAll(); }
+
+bool MessageFilter::AnswersFileRequests() const {
+  for (const MessageAction* action : actions) {
+    if (action->kind == ActionKind::kAllFix || action->kind == ActionKind::kAllFixMore) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::unique_ptr<MessageFilter> ParseFilterBlock(ConfigFile& file, int& line_number,
+                                                const std::string& file_name,
+                                                const std::string& name) {
+  const std::string saved_location = g.config_location;
+  auto filter = std::make_unique<MessageFilter>();
+  filter->name = name.empty() ? MessageText(12, file_name) + IntToStr(line_number) : name;
+  FilterBlockReader reader(file, line_number, *filter,
+                           MessageText(39, Params({filter->name, file_name})));
+  reader.ReadLines();
+
+  if (filter->reply_from.empty()) filter->reply_from = g.program_id;
+  if (filter->scan_areas.Count() == 0) FatalError(g.config_location, MessageText(43));
+  if (filter->condition.Count() == 0) FatalError(g.config_location, MessageText(44));
+  DropWrittenAreas(*filter);
+  if ((filter->options & kReplyEas) != 0 && (filter->options & kReplyUue) == 0) {
+    ReportError(g.config_location, MessageText(88));
+    filter->options &= ~uint32_t{kReplyEas};
+  }
+  if (g.settings.debug) DumpFilter(*filter);
+  g.config_location = saved_location;
+  return filter;
+}
+
+void DefineMessageFilter(ConfigFile& file, int& line_number, const std::string& file_name,
+                         const std::string& name) {
+  std::unique_ptr<MessageFilter> filter = ParseFilterBlock(file, line_number, file_name, name);
+  g.message_filter_list->Insert(filter.release());
+}
+
+void DumpFilter(const MessageFilter& filter) {
+  LogLine(MessageText(51, filter.name));
+  LogLine(MessageText(52));
+  for (const Area* area : filter.scan_areas) LogLine("  " + area->tag);
+  LogLine(MessageText(53));
+  DumpCondition(filter.condition);
+  for (const MessageAction* action : filter.actions) {
+    LogLine(MessageText(54));
+    DumpAction(*action);
+  }
+  LogLine(filter.reply_file.empty() ? MessageText(55) : MessageText(56, filter.reply_file));
+  LogLine(filter.reply_area == nullptr ? MessageText(57) : MessageText(58, filter.reply_area->tag));
+  LogLine(MessageText(59, AttributeText(filter.reply_attr)));
+  // The default sender is listed as such; a REPLYFROM naming ProgramId too.
+  LogLine(filter.reply_from == g.program_id ? MessageText(60) : MessageText(61, filter.reply_from));
+  std::string words;
+  if ((filter.options & kReplyUue) != 0) words += "UUEncode ";
+  if ((filter.options & kReplyEas) != 0) words += "EAs ";
+  if ((filter.options & kReplyDelPrev) != 0) words += "DelPrev ";
+  if ((filter.options & kReplyDelAfter) != 0) words += "DelAfter ";
+  LogLine(MessageText(62, words));
+  LogLine(MessageText(63));
+}
+
+}  // namespace morvex

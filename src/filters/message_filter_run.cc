@@ -1,0 +1,177 @@
+#include "filters/message_filter_run.h"
+
+#include <memory>
+#include <vector>
+
+#include "areas/area_list.h"
+#include "config/globals.h"
+#include "config/log.h"
+#include "config/message_catalog.h"
+#include "config/run_end.h"
+#include "files/file_request.h"
+#include "filters/condition.h"
+#include "filters/filter_reply.h"
+#include "filters/message_action.h"
+#include "filters/message_filter.h"
+#include "platform/file_system.h"
+#include "support/exit_status.h"
+#include "support/text.h"
+
+namespace morvex {
+namespace {
+
+using ActiveFilters = std::vector<MessageFilter*>;
+
+// The console shows the position every this many messages.
+constexpr int32_t kProgressStep = 16;
+// The area line on the console keeps this many characters.
+constexpr size_t kProgressWidth = 79;
+
+int32_t UserNumber(const Area& area) {
+  return area.format == BaseType::kSquish ? g.settings.squish_user_no : g.settings.fido_user_no;
+}
+
+ActiveFilters FiltersScanning(const Area& area) {
+  ActiveFilters active;
+  for (MessageFilter* filter : *g.message_filter_list) {
+    if (filter->scan_areas.Find(area.tag) == nullptr) continue;
+    active.push_back(filter);
+    if (g.settings.debug) LogLine(MessageText(67, filter->name));
+  }
+  return active;
+}
+
+// Opens the action targets and reply areas of the active filters, then the
+// area itself.
+void OpenForScan(const ActiveFilters& active, Area& area) {
+  for (MessageFilter* filter : active) {
+    for (MessageAction* action : filter->actions) PrepareAction(*action);
+    if (filter->reply_area != nullptr && !filter->reply_area->OpenBase()) {
+      FatalError(g.config_location, MessageText(36, filter->reply_area->tag));
+    }
+  }
+  if (!area.OpenBase()) FatalError(g.config_location, MessageText(36, area.tag));
+}
+
+void CloseAfterScan(const ActiveFilters& active, Area& area) {
+  area.CloseBase();
+  for (MessageFilter* filter : active) {
+    for (MessageAction* action : filter->actions) FinishAction(*action);
+    if (filter->reply_area != nullptr) filter->reply_area->CloseBase();
+  }
+}
+
+void RemoveReplyFile(const MessageFilter& filter) {
+  if (!filter.reply_file.empty()) platform::RemoveFile(filter.reply_file);  // failure ignored
+}
+
+// A filter whose condition holds, applied to the message at `index`.
+void ApplyFilter(MessageFilter& filter, Message& message, int32_t index, Area& area,
+                 bool& removed) {
+  if ((filter.options & kReplyDelPrev) != 0) RemoveReplyFile(filter);
+  for (MessageAction* action : filter.actions) {
+    ExecuteAction(*action, message, index, area, removed);
+  }
+  SendFilterReply(filter, message, area);
+  if ((filter.options & kReplyDelAfter) != 0) RemoveReplyFile(filter);
+}
+
+// Records `position` as the area's last-read position when it moved from
+// `start`.
+void StorePosition(Area& area, int32_t start, int32_t position) {
+  if (position == start) return;
+  if (g.settings.debug) LogLine(MessageText(46, IntToStr(position - start)));
+  area.base->SetLastRead(UserNumber(area), position);
+}
+
+// Ends the run on a termination signal, keeping the position reached.
+void StopOnSignal(Area& area, int32_t start, int32_t position) {
+  try {
+    CheckForTermination();
+  } catch (const RunEnd&) {
+    StorePosition(area, start, position);
+    throw;
+  }
+}
+
+// Examines the messages after `start` that are in the open area now;
+// returns the position to store.
+int32_t ScanMessages(const ActiveFilters& active, Area& area, int32_t start) {
+  MessageBase& base = *area.base;
+  const std::string progress = ShortString(g.config_location, kProgressWidth - 8) + "  ";
+  int32_t end = base.Count();  // replies written into the area come after it
+  int32_t index = start + 1;
+  while (true) {
+    StopOnSignal(area, start, index - 1);
+    if (index > end || index > base.Count()) break;
+    if (index % kProgressStep == 0) ShowProgress(progress + IntToStr(index));
+    std::unique_ptr<Message> message = base.ReadMessage(index);
+    if (message == nullptr) {
+      if (base.LastError() == kSquishMessageBeingWritten) {
+        LogLine(MessageText(214, IntToStr(index)));
+      } else {
+        ReportError(g.config_location,
+                    MessageText(48, Params({IntToStr(index), BaseErrorText(base.LastError())})));
+      }
+      return index - 1;
+    }
+    bool removed = false;
+    for (MessageFilter* filter : active) {
+      if (removed) break;
+      if (Matches(filter->condition, *message))
+        ApplyFilter(*filter, *message, index, area, removed);
+    }
+    if (removed) {
+      --end;  // the next message has moved into this position
+    } else {
+      ++index;
+    }
+  }
+  // Every message of the scan has been examined: the position covers the
+  // replies written after them as well.
+  const int32_t count = base.Count();
+  return count > index - 1 ? count : index - 1;
+}
+
+void FilterArea(Area& area) {
+  g.config_location = MessageText(66, area.tag);
+  ShowProgress(ShortString(g.config_location, kProgressWidth));
+  if (g.settings.debug) LogLine(TrimBlanks(g.config_location));
+  const ActiveFilters active = FiltersScanning(area);
+  if (active.empty()) return;
+
+  OpenForScan(active, area);
+  const int32_t start = g.settings.rescan ? 0 : area.base->GetLastRead(UserNumber(area));
+  const int32_t position = ScanMessages(active, area, start);
+  StorePosition(area, start, position);
+  CloseAfterScan(active, area);
+}
+
+void LogCount(int32_t count, const std::string& text) {
+  if (count != 0) LogLine(text);
+}
+
+void LogStatistics() {
+  const ActionCounters& counters = MessageActionCounters();
+  LogCount(counters.deleted, MessageText(195, IntToStr(counters.deleted)));
+  LogCount(counters.moved, MessageText(196, IntToStr(counters.moved)));
+  LogCount(counters.copied, MessageText(197, IntToStr(counters.copied)));
+  LogCount(counters.forwarded, MessageText(198, IntToStr(counters.forwarded)));
+  LogCount(counters.executed, MessageText(199, IntToStr(counters.executed)));
+  LogCount(counters.file_requests, MessageText(200, IntToStr(counters.file_requests)));
+  const int32_t replies = FilterRepliesWritten();
+  LogCount(replies,
+           MessageText(201, Params({IntToStr(replies), IntToStr(FileRequestAnswersWritten())})));
+}
+
+}  // namespace
+
+void RunMessageFilters() {
+  const std::string saved_location = g.config_location;
+  for (Area* area : *g.area_list) FilterArea(*area);
+  LogStatistics();
+  ClearProgress();
+  g.config_location = saved_location;
+}
+
+}  // namespace morvex

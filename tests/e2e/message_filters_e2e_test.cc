@@ -1,0 +1,761 @@
+// The real morvex binary running message filters over small systems that
+// hold Squish bases and *.MSG directories side by side: conditions, actions,
+// replies, where a scan starts and stops, and what the next run sees.
+//
+// The bases are written and read back with the program's own message base
+// classes; everything in between is the binary's doing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "msgbase/message.h"
+#include "msgbase/message_base.h"
+#include "msgbase/msg_dir_base.h"
+#include "msgbase/squish_base.h"
+#include "msgbase/squish_format.h"
+#include "msgbase/squish_test_util.h"
+#include "platform/code_page.h"
+#include "testutil/message_file_reader.h"
+#include "testutil/run_morvex.h"
+#include "testutil/temp_dir.h"
+
+namespace morvex::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Message `number` of the English file with its parameters, as the log and
+// the console show it on a UTF-8 locale.
+std::string English(int number, const std::vector<std::string>& params = {}) {
+  static const ParsedMessageFile file = [] {
+    ParsedMessageFile parsed;
+    std::string error;
+    EXPECT_TRUE(ParseMessageFile(ReadFile(BuildDir() + "/MorvexEn.Msg"), &parsed, &error)) << error;
+    return parsed;
+  }();
+  auto entry = file.entries.find(number);
+  if (entry == file.entries.end()) return "(no message " + std::to_string(number) + ")";
+  std::string text = entry->second.text;
+  for (std::size_t d = 1; d <= params.size(); ++d) {
+    const std::string placeholder = "%" + std::to_string(d);
+    if (std::size_t at = text.find(placeholder); at != std::string::npos) {
+      text.replace(at, 2, params[d - 1]);
+    }
+  }
+  return platform::Cp850ToUtf8(text);
+}
+
+// A report as standard error shows it.
+std::string Report(const std::string& heading, const std::string& detail) {
+  return English(6, {heading}) + "\n" + detail + "\n";
+}
+std::string FatalReport(const std::string& heading, const std::string& detail) {
+  return English(7, {heading}) + "\n" + detail + "\n";
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+int Occurrences(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// A message: each body text becomes a line ended by CR.
+struct MessageSpec {
+  std::string subject;
+  std::vector<std::string> body = {};
+  std::string from = "Joe User";
+  std::string to = "All";
+  FidoAddress orig = {2, 5, 1, 0};
+  uint32_t attr = 0;
+};
+
+Message Make(const MessageSpec& spec) {
+  Message message;
+  message.subject = spec.subject;
+  message.from = spec.from;
+  message.to = spec.to;
+  message.orig_addr = spec.orig;
+  message.attr = spec.attr;
+  for (const std::string& text : spec.body) message.lines.push_back(text + "\r");
+  return message;
+}
+
+// A small system in a temporary directory: the binary, its configuration
+// and the message bases (Squish bases and *.MSG directories), relative to
+// the directory, which is the current one of the runs.
+class FilterSystem {
+ public:
+  FilterSystem() : morvex_(InstallMorvexInto(dir_.path())) {
+    fs::create_directories(dir_ / "tmp");
+    options_.cwd = dir_.path();
+    options_.env["TMP"] = dir_ / "tmp";
+  }
+
+  const TempDir& dir() const { return dir_; }
+  RunOptions& options() { return options_; }
+
+  // Writes the configuration: the common head, then `text`.
+  void Configure(const std::string& text) {
+    dir_.Write("morvex.Cfg", "ENGLISH\nMAINADDRESS 2:123/4\n" + text);
+  }
+
+  RunResult Run(const std::vector<std::string>& args = {}) {
+    return RunProgramForTest(morvex_, args, options_);
+  }
+
+  std::string Log() const { return dir_.Read("morvex.Log"); }
+
+  // The base at `path` (relative to the directory): a Squish base when the
+  // name ends in ".sq", else a *.MSG directory (created when missing).
+  std::unique_ptr<MessageBase> Open(const std::string& path) const {
+    std::unique_ptr<MessageBase> base;
+    if (IsSquish(path)) {
+      base = std::make_unique<SquishBase>(dir_ / path);
+    } else {
+      fs::create_directories(dir_ / path);
+      base = std::make_unique<MsgDirBase>(dir_ / path);
+    }
+    EXPECT_TRUE(base->Valid()) << path;
+    EXPECT_TRUE(base->Acquire()) << path;
+    return base;
+  }
+
+  void Put(const std::string& path, const std::vector<MessageSpec>& specs) const {
+    std::unique_ptr<MessageBase> base = Open(path);
+    for (const MessageSpec& spec : specs) {
+      Message message = Make(spec);
+      EXPECT_TRUE(base->WriteMessage(message)) << path;
+    }
+  }
+
+  std::vector<std::unique_ptr<Message>> Messages(const std::string& path) const {
+    std::unique_ptr<MessageBase> base = Open(path);
+    std::vector<std::unique_ptr<Message>> messages;
+    for (int32_t i = 1; i <= base->Count(); ++i) {
+      messages.push_back(base->ReadMessage(i));
+      EXPECT_NE(messages.back(), nullptr) << path << " " << i;
+    }
+    return messages;
+  }
+
+  std::vector<std::string> Subjects(const std::string& path) const {
+    std::vector<std::string> subjects;
+    for (const auto& message : Messages(path)) subjects.push_back(message ? message->subject : "?");
+    return subjects;
+  }
+
+  int32_t LastRead(const std::string& path, int32_t user = 0) const {
+    return Open(path)->GetLastRead(user);
+  }
+
+  // The file holding the last-read positions of a base.
+  std::string LastReadFile(const std::string& path) const {
+    return IsSquish(path) ? dir_ / (path + ".sql") : dir_ / (path + "/lastread");
+  }
+
+  // The names left in the temporary directory.
+  std::vector<std::string> TempFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_ / "tmp")) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+ private:
+  static bool IsSquish(const std::string& path) {
+    return path.size() > 3 && path.compare(path.size() - 3, 3, ".sq") == 0;
+  }
+
+  TempDir dir_;
+  std::string morvex_;
+  RunOptions options_;
+};
+
+// ---------------------------------------------------------------------------
+// Conditions: one run, one filter per case, each copying what it matches
+// into its own area, over a Squish and a *.MSG source alike.
+
+// Every message comes from zone 3 but those whose subject begins with "o".
+std::vector<MessageSpec> ConditionMessages() {
+  std::vector<MessageSpec> messages = {
+      {"a-b", {"alpha here", "and beta"}},
+      {"b-c", {"beta there", "gamma too"}},
+      {"b", {"only beta"}},
+      {"a", {"only alpha"}},
+      {"quoted 66", {"> one", "> two", "--- tear", "own"}},
+      {"quoted 0", {"own", "words"}},
+      {"quoted 100", {"> one", "> two"}},
+      {"quoted 30", {"> 1", "> 2", "> 3", "4", "5", "6", "7", "8", "9", "10"}},
+      {"o1", {"x"}, "Joe User", "All", {2, 320, 100, 0}},
+      {"o2", {"x"}, "Joe User", "All", {2, 320, 100, 7}},
+      {"o3", {"x"}, "Joe User", "All", {2, 320, 101, 0}},
+      {"o4", {"x"}, "Joe User", "All", {1, 320, 100, 0}},
+      {"Hello World", {"x"}},
+      {"HELLO WORLD", {"x"}},
+      {"Hello World again", {"x"}},
+  };
+  for (MessageSpec& message : messages) {
+    if (message.subject[0] != 'o') message.orig = {3, 5, 1, 0};
+  }
+  return messages;
+}
+
+TEST(MessageFiltersE2eTest, ConditionsSelectTheirMessagesInBothFormats) {
+  struct Case {
+    std::vector<std::string> condition;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {{"INCLUDE \"alpha\"", "EXCLUDE \"beta\"", "INCLUDE \"gamma\""}, {"b-c", "a"}},
+      // An AND term after a miss is skipped: the result stays false.
+      {{"INCLUDE \"zeta\"", "INCLUDE AND \"beta\""}, {}},
+      {{"INCLUDE \"gamma\"", "INCLUDE AND \"beta\""}, {"b-c"}},
+      {{"INCLUDE \"quoted\" SUBJECT", "INCLUDE AND \">50\" QUOTEPCT"}, {"quoted 66", "quoted 100"}},
+      {{"INCLUDE \"quoted\" SUBJECT", "INCLUDE AND \"<10\" QUOTEPCT"}, {"quoted 0"}},
+      {{"INCLUDE \"quoted\" SUBJECT", "INCLUDE AND \"20-40\" QUOTEPCT"}, {"quoted 30"}},
+      {{"INCLUDE \"66-66\" QUOTEPCT"}, {"quoted 66"}},
+      {{"INCLUDE \"2:320/100\" ORIGIN"}, {"o1", "o2"}},
+      {{"INCLUDE \"2:0/0\" ORIGIN"}, {"o1", "o2", "o3"}},
+      {{"INCLUDE EXACT \"HELLO WORLD\" SUBJECT"}, {"Hello World", "HELLO WORLD"}},
+      {{"INCLUDE EXACT CASE \"HELLO WORLD\" SUBJECT"}, {"HELLO WORLD"}},
+  };
+  FilterSystem system;
+  std::string config =
+      "AREA SRC.MSG \"Source\" FE src_msg\n"
+      "AREA SRC.SQ \"Source\" ME src.sq\n";
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string out = "OUT" + std::to_string(i);
+    config += "AREA " + out + " \"Out\" ML out" + std::to_string(i) + ".sq\n";
+    config += "BEGINFILTER Case" + std::to_string(i) + "\nSCAN SRC.*\n";
+    for (const std::string& line : cases[i].condition) config += line + "\n";
+    config += "ACTION COPYTO " + out + "\nENDFILTER\n";
+  }
+  system.Configure(config);
+  system.Put("src_msg", ConditionMessages());
+  system.Put("src.sq", ConditionMessages());
+
+  RunResult r = system.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    // SRC.MSG is scanned first (AreaList order), then SRC.SQ.
+    std::vector<std::string> expected = cases[i].expected;
+    expected.insert(expected.end(), cases[i].expected.begin(), cases[i].expected.end());
+    EXPECT_EQ(system.Subjects("out" + std::to_string(i) + ".sq"), expected)
+        << cases[i].condition.front();
+  }
+  // Both sources are examined to their end.
+  EXPECT_EQ(system.LastRead("src_msg"), 15);
+  EXPECT_EQ(system.LastRead("src.sq"), 15);
+}
+
+TEST(MessageFiltersE2eTest, DebugKludgesNameTheTermsThatMatched) {
+  FilterSystem system;
+  system.Configure(
+      "ADDDEBUGKLUDGES\n"
+      "AREA SRC \"Source\" FE src\n"
+      "AREA OUT \"Out\" ML out.sq\n"
+      "BEGINFILTER Kludges\nSCAN SRC\n"
+      "INCLUDE \">10\" QUOTEPCT\nINCLUDE AND \"alpha\"\nINCLUDE AND \"beta\"\n"
+      "ACTION COPYTO OUT\nENDFILTER\n");
+  system.Put("src", {{"a-b", {"> alpha", "beta"}}});
+  RunResult r = system.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto copies = system.Messages("out.sq");
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0]->GetKludge("KWRD:"), "ALPHA, BETA");
+  EXPECT_EQ(copies[0]->GetKludge("QUOTE%:"), "50");
+}
+
+// ---------------------------------------------------------------------------
+// Actions.
+
+TEST(MessageFiltersE2eTest, MoveWithPublicThenCopyTreatsEveryMessageOnce) {
+  FilterSystem system;
+  system.Configure(
+      "AREA NETMAIL \"Netmail\" FN netmail\n"
+      "AREA ARCHIVE \"Archive\" ML archive.sq\n"
+      "AREA SEEN \"Seen\" FL seen\n"
+      "BEGINFILTER Mover\nSCAN NETMAIL\nINCLUDE \"move\" SUBJECT\n"
+      "ACTION MOVETO ARCHIVE PUBLIC\nACTION COPYTO SEEN\nACTION DELETE\nENDFILTER\n");
+  fs::create_directories(system.dir() / "seen");
+  system.Put("netmail", {{"move one", {"1"}, "Joe", "Sysop", {2, 5, 1, 0}, kAttrPrivate},
+                         {"move two", {"2"}},
+                         {"keep three", {"3"}}});
+  RunResult r = system.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+
+  EXPECT_EQ(system.Subjects("netmail"), (std::vector<std::string>{"keep three"}));
+  auto archived = system.Messages("archive.sq");
+  auto seen = system.Messages("seen");
+  ASSERT_EQ(archived.size(), 2u);
+  ASSERT_EQ(seen.size(), 2u);
+  // The moved copy lost its private bit; the copy made after it has it
+  // again, and both name the area they came from.
+  EXPECT_EQ(archived[0]->subject, "move one");
+  EXPECT_EQ(archived[0]->attr & kAttrPrivate, 0u);
+  EXPECT_EQ(seen[0]->subject, "move one");
+  EXPECT_NE(seen[0]->attr & kAttrPrivate, 0u);
+  EXPECT_EQ(archived[1]->subject, "move two");
+  EXPECT_EQ(seen[1]->subject, "move two");
+  for (const auto* copies : {&archived, &seen}) {
+    for (const auto& message : *copies) EXPECT_EQ(message->GetKludge("AREA:"), "NETMAIL");
+  }
+  // The DELETE after the move would have hit the next message: it is
+  // skipped, and said so, each time.
+  const std::string location = English(66, {"NETMAIL"});
+  EXPECT_EQ(r.err, Report(location, English(213, {"1", "DELETE"})) +
+                       Report(location, English(213, {"1", "DELETE"})));
+  const std::string log = system.Log();
+  EXPECT_TRUE(Contains(log, English(196, {"2"}))) << log;
+  EXPECT_TRUE(Contains(log, English(197, {"2"}))) << log;
+  EXPECT_FALSE(Contains(log, English(195, {"2"}))) << log;
+  EXPECT_EQ(system.LastRead("netmail"), 1);
+}
+
+TEST(MessageFiltersE2eTest, AMoveThatTheTargetRefusesKeepsTheMessage) {
+  FilterSystem system;
+  system.Configure(
+      "AREA FULL \"Full\" ML full.sq\n"
+      "AREA SRC \"Source\" ME src.sq\n"
+      "BEGINFILTER Mover\nSCAN SRC\nINCLUDE \"x\"\nACTION MOVETO FULL\nENDFILTER\n");
+  system.Put("src.sq", {{"one", {"x"}}, {"two", {"x"}}});
+  // A base whose data reaches the 4 GB a Squish offset can address: every
+  // write into it fails with "file too large".
+  system.Open("full.sq");
+  PutFileU32(system.dir() / "full.sq.sqd", squish::kEndOfDataOffset, 0xFFFFFF00u);
+  fs::resize_file(system.dir() / "full.sq.sqd", 0xFFFFFF00u);
+
+  RunResult r = system.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(system.Subjects("src.sq"), (std::vector<std::string>{"one", "two"}));
+  const std::string refused =
+      Report(English(66, {"SRC"}), English(31, {"27 (File too large)", "FULL"}));
+  EXPECT_EQ(r.err, refused + refused);
+  EXPECT_FALSE(Contains(system.Log(), English(196, {"1"})));
+  EXPECT_EQ(system.LastRead("src.sq"), 2);
+}
+
+TEST(MessageFiltersE2eTest, ForwardWithoutFromDefusesTheTrailerAndExpandsTheHeader) {
+  FilterSystem system;
+  system.Configure(
+      "FORWARDHDR\n"
+      "Forwarded from {OrgArea} ({OrgBaseType}), written by {OrgFrom}, to {DstArea}\n"
+      "ENDTXT\n"
+      "AREA ECHO \"Echo\" ME echo.sq\n"
+      "AREADEF FWD \"Forwarded\" * LOCAL FTS1 fwd . (LOC) \"The Forwarding BBS\"\n"
+      "BEGINFILTER Forward\nSCAN ECHO\nINCLUDE \"please\"\nACTION FORWARDTO FWD\nENDFILTER\n");
+  fs::create_directories(system.dir() / "fwd");
+  system.Put("echo.sq", {{"please forward",
+                          {"Hello {OrgSubject}", "--- Tosser 1.0", " * Origin: Far away (2:5/5)",
+                           "SEEN-BY: 5/5 6", "\x01PATH: 5/5"}}});
+  RunResult r = system.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+
+  auto forwarded = system.Messages("fwd");
+  ASSERT_EQ(forwarded.size(), 1u);
+  const Message& message = *forwarded[0];
+  EXPECT_EQ(message.from, "Morvex 09");
+  EXPECT_EQ(message.to, English(151));
+  EXPECT_EQ(message.subject, "please forward");
+  EXPECT_EQ(message.lines,
+            (std::vector<std::string>{"Forwarded from ECHO (Squish), written by Joe User, to FWD\r",
+                                      "Hello please forward\r", "-+- Tosser 1.0\r",
+                                      " + Origin: Far away (2:5/5)\r", "\r",
+                                      " * Origin: The Forwarding BBS (2:123/4)\r"}));
+  // The message forwarded stays as it was.
+  EXPECT_EQ(system.Messages("echo.sq")[0]->lines.size(), 5u);
+  EXPECT_TRUE(Contains(system.Log(), English(198, {"1"})));
+}
+
+TEST(MessageFiltersE2eTest, ExecuteGetsTheMessageOnlyThroughItsEnvironmentAndBodyFile) {
+  FilterSystem system;
+  // The command prints what it was given; a variable that is not set shows
+  // as "-".
+  system.dir().Write(
+      "show.sh",
+      "printf 'from=%s to=%s subject=%s origin=%s dest=%s written=%s\\n' \"${MSGFROM--}\" "
+      "\"${MSGTO--}\" \"${MSGSUBJECT--}\" \"${MSGORIGIN--}\" \"${MSGDEST--}\" "
+      "\"${MSGWRITTEN:+yes}\" >> seen.txt\n"
+      "cat \"$MSGBODY\" >> bodies.txt\n"
+      "printf '|' >> bodies.txt\n");
+  system.Configure(
+      "AREA NETMAIL \"Netmail\" FN netmail\n"
+      "AREA ECHO \"Echo\" ME echo.sq\n"
+      "BEGINFILTER Run\nSCAN *\nINCLUDE \"run\"\nACTION EXECUTE \"sh ./show.sh\"\n"
+      "ACTION ACK\nENDFILTER\n");
+  system.Put("netmail", {{"run $(touch injected) <x@y=z>",
+                          {"first line", "second"},
+                          "Joe `touch injected2`",
+                          "Sysop",
+                          {2, 5, 1, 3}}});
+  system.Put("echo.sq", {{"", {"run without subject"}, "", ""}});
+  // An inherited variable of the same name must not pass for the message's.
+  system.options().env["MSGFROM"] = "inherited";
+
+  RunResult r = system.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(system.dir().Read("seen.txt"),
+            "from=- to=- subject=- origin=2:5/1 dest=0:0/0 written=yes\n"
+            "from=Joe `touch injected2` to=Sysop subject=run $(touch injected) *x*y*z* "
+            "origin=2:5/1.3 dest=0:0/0 written=yes\n");
+  EXPECT_FALSE(system.dir().Exists("injected"));
+  EXPECT_FALSE(system.dir().Exists("injected2"));
+  EXPECT_EQ(system.dir().Read("bodies.txt"), "run without subject\r|first line\rsecond\r|");
+  // The body files are gone.
+  EXPECT_EQ(system.TempFiles(), std::vector<std::string>{});
+  // ACK changes nothing and says so once per message.
+  EXPECT_EQ(Occurrences(r.err, English(32, {"acAckMsg"})), 2) << r.err;
+  EXPECT_EQ(system.Subjects("netmail").size(), 1u);
+  EXPECT_TRUE(Contains(system.Log(), English(199, {"2"})));
+}
+
+// Environment variables F00, F01, ... holding `total` bytes of filler in
+// all, none above the size one variable may have.
+void SetFiller(RunOptions& options, std::size_t total) {
+  for (auto it = options.env.begin(); it != options.env.end();) {
+    it = it->first.size() == 3 && it->first[0] == 'F' ? options.env.erase(it) : std::next(it);
+  }
+  constexpr std::size_t kChunk = 100000;
+  for (int i = 0; total > 0; ++i) {
+    const std::size_t size = std::min(total, kChunk);
+    options.env[(i < 10 ? "F0" : "F") + std::to_string(i)] = std::string(size, 'f');
+    total -= size;
+  }
+}
+
+TEST(MessageFiltersE2eTest, ACommandWithAnEnvironmentTooBigIsReportedWithNamesAndSizesOnly) {
+  FilterSystem system;
+  system.options().env["PASSWORD"] = "SECRETVALUE";
+  // The most filler with which the program itself still starts, found by
+  // trying (no filter yet): the command it starts gets more variables than
+  // the program itself and cannot start.
+  system.Configure("");
+  std::size_t low = 0;
+  std::size_t high = 16 << 20;
+  while (high - low > 1) {
+    const std::size_t middle = low + (high - low) / 2;
+    SetFiller(system.options(), middle);
+    (system.Run().exit_code == 0 ? low : high) = middle;
+  }
+  SetFiller(system.options(), low - 16);
+  system.Configure(
+      "AREA NETMAIL \"Netmail\" FN netmail\n"
+      "BEGINFILTER Run\nSCAN NETMAIL\nINCLUDE \"run\"\n"
+      "ACTION EXECUTE \"echo the command started > started.txt\"\nENDFILTER\n");
+  system.Put("netmail", {{"run", {"x"}, "Ann", "Sysop"}});
+
+  RunResult r = system.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_FALSE(system.dir().Exists("started.txt"));
+  EXPECT_EQ(r.err, Report(English(66, {"NETMAIL"}),
+                          English(90, {"7 (Argument list too long)", "/bin/sh"})));
+  const std::string log = system.Log();
+  EXPECT_TRUE(Contains(log, English(176) + "\n")) << log.substr(0, 2000);
+  EXPECT_TRUE(Contains(log, English(216, {"PASSWORD", "21"}) + "\n"));
+  EXPECT_TRUE(Contains(log, English(216, {"F00", "100005"}) + "\n"));
+  EXPECT_TRUE(Contains(log, English(216, {"MSGFROM", "12"}) + "\n"));
+  EXPECT_TRUE(Contains(log, "bytes allocated for the environment.\n"));
+  EXPECT_FALSE(Contains(log, "SECRETVALUE"));
+  EXPECT_FALSE(Contains(log, "fff"));
+  EXPECT_EQ(system.TempFiles(), std::vector<std::string>{});
+  EXPECT_TRUE(Contains(log, English(199, {"1"})));
+}
+
+TEST(MessageFiltersE2eTest, AnInterpreterThatCannotStartIsReportedWithoutTheEnvironment) {
+  FilterSystem system;
+  system.options().env["COMSPEC"] = system.dir() / "no-such-shell";
+  system.Configure(
+      "AREA NETMAIL \"Netmail\" FN netmail\n"
+      "BEGINFILTER Run\nSCAN NETMAIL\nINCLUDE \"run\"\nACTION EXECUTE \"true\"\nENDFILTER\n");
+  system.Put("netmail", {{"run", {"x"}}});
+  RunResult r = system.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, Report(English(66, {"NETMAIL"}), English(90, {"2 (No such file or directory)",
+                                                                 system.dir() / "no-such-shell"})));
+  EXPECT_FALSE(Contains(system.Log(), English(176)));
+}
+
+// ---------------------------------------------------------------------------
+// Replies.
+
+TEST(MessageFiltersE2eTest, RepliesGoToTheEchoAreaOrTheNetmailAreaAndAreNotExaminedAgain) {
+  FilterSystem system;
+  system.dir().Write("reply.txt", "First line of the answer\n\n" + std::string(300, 'x') + "\n");
+  system.Configure(
+      "AREADEF GENERAL \"General\" * ECHO SQUISH general.sq . (LOC) \"The General BBS\"\n"
+      "AREA NETMAIL \"Netmail\" FN netmail\n"
+      // Replies to every "help", written into the area scanned: they match
+      // the condition themselves.
+      "BEGINFILTER Helper\nSCAN GENERAL\nINCLUDE \"help\" SUBJECT\n"
+      "REPLYWITH reply.txt\nREPHEADER\nVersion {VersionNumber}, {Unknown}\nENDTXT\n"
+      "REPFOOTER\nBye\nENDTXT\nENDFILTER\n"
+      // A private netmail reply to one of them.
+      "BEGINFILTER Private\nSCAN GENERAL\nINCLUDE \"help 2\" SUBJECT\n"
+      "REPLYWITH reply.txt\nREPLYAREA netmail\nREPLYATTR PVT\nREPLYFROM \"Helper Bot\"\n"
+      "ENDFILTER\n"
+      // A reply file that does not exist sends nothing and says nothing.
+      "BEGINFILTER Nothing\nSCAN GENERAL\nINCLUDE \"help\"\nREPLYWITH missing.txt\n"
+      "ENDFILTER\n");
+  fs::create_directories(system.dir() / "netmail");
+  system.Put("general.sq", {{"help 1", {"?"}, "Ann", "All", {2, 5, 1, 0}},
+                            {"help 2", {"?"}, "Bob", "All", {2, 5, 2, 0}},
+                            {"help 3", {"?"}, "Cid", "All", {2, 5, 3, 0}}});
+  // The base keeps at most 3 messages: the replies written during the scan
+  // must not push out messages the scan has yet to see.
+  PutFileU32(system.dir() / "general.sq.sqd", squish::kMaxMessagesOffset, 3);
+
+  RunResult r = system.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  auto general = system.Messages("general.sq");
+  ASSERT_EQ(general.size(), 6u);
+  // The body as one text (the base wraps long lines when it reads them).
+  const std::string body = "Version 09, {Unknown}\rFirst line of the answer\r\r" +
+                           std::string(254, 'x') + std::string(46, 'x') + "\rBye\r\r" +
+                           " * Origin: The General BBS (2:123/4)\r";
+  const char* const names[] = {"Ann", "Bob", "Cid"};
+  for (int i = 0; i < 3; ++i) {
+    const Message& original = *general[static_cast<std::size_t>(i)];
+    const Message& reply = *general[static_cast<std::size_t>(3 + i)];
+    EXPECT_EQ(reply.subject, original.subject);
+    EXPECT_EQ(reply.to, names[i]);
+    EXPECT_EQ(reply.from, "Morvex 09");
+    EXPECT_EQ(reply.GetKludge("REPLY:"), original.GetKludge("MSGID:"));
+    EXPECT_FALSE(reply.FindKludge("INTL "));
+    EXPECT_EQ(reply.attr & (kAttrLocal | kAttrPrivate), uint32_t{kAttrLocal});
+    std::string text;
+    for (const std::string& line : reply.lines) text += line;
+    EXPECT_EQ(text, body);
+  }
+  // The position covers the replies.
+  EXPECT_EQ(system.LastRead("general.sq"), 6);
+
+  auto netmail = system.Messages("netmail");
+  ASSERT_EQ(netmail.size(), 1u);
+  EXPECT_EQ(netmail[0]->subject, "help 2");
+  EXPECT_EQ(netmail[0]->from, "Helper Bot");
+  EXPECT_EQ(netmail[0]->to, "Bob");
+  EXPECT_EQ(netmail[0]->dest_addr, (FidoAddress{2, 5, 2, 0}));
+  EXPECT_EQ(netmail[0]->attr & (kAttrLocal | kAttrPrivate), uint32_t{kAttrLocal | kAttrPrivate});
+  EXPECT_EQ(netmail[0]->lines.front(), "First line of the answer\r");
+  EXPECT_TRUE(Contains(system.Log(), English(201, {"4", "0"})));
+
+  // The next run finds nothing new.
+  r = system.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(system.Messages("general.sq").size(), 6u);
+  EXPECT_EQ(system.Messages("netmail").size(), 1u);
+  EXPECT_EQ(Occurrences(system.Log(), English(201, {"4", "0"})), 1);
+}
+
+TEST(MessageFiltersE2eTest, TheRequestChainDeletesItsAnswerFileAndSendsNothingWithoutOne) {
+  FilterSystem system;
+  system.Configure(
+      "AREA NETMAIL \"Netmail\" FN netmail\n"
+      "BEGINFILTER Requests\nSCAN NETMAIL\nINCLUDE \"Allfix\" TO\n"
+      "ACTION ALLFIX answer.txt\nREPLYWITH answer.txt DELPREV DELAFTER UUE\nENDFILTER\n");
+  // An answer left behind from an earlier request is not sent again.
+  system.dir().Write("answer.txt", "stale answer\n");
+  system.Put("netmail", {{"morvex.zip", {}, "Ann", "Allfix"}, {"", {}, "Bob", "Allfix"}});
+  RunResult r = system.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(system.Messages("netmail").size(), 2u);
+  EXPECT_FALSE(system.dir().Exists("answer.txt"));
+  EXPECT_EQ(system.TempFiles(), std::vector<std::string>{});
+  EXPECT_TRUE(Contains(system.Log(), English(200, {"2"})));
+}
+
+TEST(MessageFiltersE2eTest, AUuencodedReplyCarriesTheFileAsText) {
+  FilterSystem system;
+  system.dir().Write("file.bin", "Cat");
+  system.Configure(
+      "AREA NETMAIL \"Netmail\" FN netmail\n"
+      "BEGINFILTER Send\nSCAN NETMAIL\nINCLUDE \"send\" SUBJECT\n"
+      "REPLYWITH file.bin UUE\nACTION ALLFIX unused.txt\nENDFILTER\n");
+  system.Put("netmail", {{"send", {}, "Ann", "Sysop", {2, 5, 1, 0}}});
+  RunResult r = system.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto netmail = system.Messages("netmail");
+  ASSERT_EQ(netmail.size(), 2u);
+  // A filter answering file requests replies as "Morvex" and the address.
+  EXPECT_EQ(netmail[1]->from, "Morvex 2:123/4");
+  EXPECT_EQ(netmail[1]->lines,
+            (std::vector<std::string>{"begin 644 file.bin\r", "#0V%T\r", "`\r", "end\r"}));
+  EXPECT_TRUE(system.dir().Exists("file.bin"));
+  EXPECT_EQ(system.TempFiles(), std::vector<std::string>{});
+}
+
+// ---------------------------------------------------------------------------
+// Where scans start and stop.
+
+TEST(MessageFiltersE2eTest, PositionsCarryOverAndRescanStartsAgain) {
+  FilterSystem system;
+  system.Configure(
+      "AREA MSG \"Msg\" FE msg\n"
+      "AREA OUT \"Out\" ML out.sq\n"
+      "AREA SQ \"Squish\" ME sq.sq\n"
+      "BEGINFILTER Copy\nSCAN MSG\nSCAN SQ\nINCLUDE \"x\"\nACTION COPYTO OUT\nENDFILTER\n");
+  system.Put("msg", {{"m1", {"x"}}, {"m2", {"x"}}});
+  system.Put("sq.sq", {{"s1", {"x"}}, {"s2", {"x"}}});
+  RunResult r = system.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(system.Subjects("out.sq"), (std::vector<std::string>{"m1", "m2", "s1", "s2"}));
+  EXPECT_EQ(system.LastRead("msg"), 2);
+  EXPECT_EQ(system.LastRead("sq.sq"), 2);
+  // The area nobody scans is not touched.
+  EXPECT_FALSE(fs::exists(system.LastReadFile("out.sq")) &&
+               fs::file_size(system.LastReadFile("out.sq")) > 0);
+
+  // Nothing new: the positions equal the counts and are not written again.
+  const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  for (const char* base : {"msg", "sq.sq"}) {
+    fs::last_write_time(system.LastReadFile(base), old_time);
+  }
+  r = system.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(system.Subjects("out.sq").size(), 4u);
+  for (const char* base : {"msg", "sq.sq"}) {
+    EXPECT_EQ(fs::last_write_time(system.LastReadFile(base)), old_time) << base;
+  }
+  EXPECT_EQ(Occurrences(system.Log(), English(197, {"4"})), 1);
+
+  // A new message is the only one examined.
+  system.Put("sq.sq", {{"s3", {"x"}}});
+  r = system.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(system.Subjects("out.sq").back(), "s3");
+  EXPECT_EQ(system.LastRead("sq.sq"), 3);
+
+  // RESCAN examines everything again.
+  r = system.Run({"-RESCAN"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(system.Subjects("out.sq"),
+            (std::vector<std::string>{"m1", "m2", "s1", "s2", "s3", "m1", "m2", "s1", "s2", "s3"}));
+  EXPECT_EQ(system.LastRead("msg"), 2);
+  EXPECT_EQ(system.LastRead("sq.sq"), 3);
+}
+
+TEST(MessageFiltersE2eTest, ABusyOrDamagedMessageEndsOnlyTheScanOfItsArea) {
+  FilterSystem system;
+  system.Configure(
+      "AREA BROKEN \"Broken\" FE broken\n"
+      "AREA BUSY \"Busy\" ME busy.sq\n"
+      "AREA CALM \"Calm\" ME calm.sq\n"
+      "AREA OUT \"Out\" ML out.sq\n"
+      "BEGINFILTER Copy\nSCAN *\nUNSCAN OUT\nINCLUDE \"x\"\nACTION COPYTO OUT\nENDFILTER\n");
+  const std::vector<MessageSpec> three = {{"1", {"x"}}, {"2", {"x"}}, {"3", {"x"}}};
+  system.Put("broken", three);
+  system.Put("busy.sq", three);
+  system.Put("calm.sq", three);
+  // *.MSG: the second message file is cut inside its header. Squish: the
+  // second message is still being written by another program (its index
+  // record has no frame yet).
+  fs::resize_file(system.dir() / "broken/2.msg", 10);
+  PutFileU32(system.dir() / "busy.sq.sqi", squish::kIndexRecordSize, 0);
+
+  RunResult r = system.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(system.Subjects("out.sq"), (std::vector<std::string>{"1", "1", "1", "2", "3"}));
+  EXPECT_EQ(system.LastRead("broken"), 1);
+  EXPECT_EQ(system.LastRead("busy.sq"), 1);
+  EXPECT_EQ(system.LastRead("calm.sq"), 3);
+  const std::string unreadable =
+      Report(English(66, {"BROKEN"}), English(48, {"2", "103 (Unexpected end of file)"}));
+  EXPECT_EQ(r.err, unreadable);
+  EXPECT_TRUE(Contains(system.Log(), English(214, {"2"}))) << system.Log();
+
+  // The next run tries again from there and repeats nothing.
+  r = system.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, unreadable);
+  EXPECT_EQ(system.Subjects("out.sq").size(), 5u);
+}
+
+TEST(MessageFiltersE2eTest, ASignalKeepsThePositionReached) {
+  FilterSystem system;
+  system.Configure(
+      "AREA SQ \"Squish\" ME sq.sq\n"
+      "AREA OUT \"Out\" ML out.sq\n"
+      "BEGINFILTER Copy\nSCAN SQ\nINCLUDE \"x\"\nACTION COPYTO OUT\nENDFILTER\n"
+      "BEGINFILTER Stop\nSCAN SQ\nINCLUDE \"stop\" SUBJECT\n"
+      "ACTION EXECUTE \"kill -TERM $PPID\"\nENDFILTER\n");
+  system.Put("sq.sq", {{"stop", {"x"}}, {"2", {"x"}}, {"3", {"x"}}});
+  RunResult r = system.Run();
+  EXPECT_EQ(r.exit_code, 143) << r.err;
+  EXPECT_EQ(system.Subjects("out.sq"), (std::vector<std::string>{"stop"}));
+  EXPECT_EQ(system.LastRead("sq.sq"), 1);
+
+  r = system.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(system.Subjects("out.sq"), (std::vector<std::string>{"stop", "2", "3"}));
+}
+
+// ---------------------------------------------------------------------------
+// Filter blocks.
+
+TEST(MessageFiltersE2eTest, AnAreaTheFilterMovesIntoIsNotScannedByIt) {
+  FilterSystem system;
+  system.Configure(
+      "DEBUG\n"
+      "AREA ARCHIVE \"Archive\" ML archive.sq\n"
+      "AREA NEW \"New\" ME new.sq\n"
+      "BEGINFILTER Archiver\nSCAN *\nINCLUDE \"old\" SUBJECT\nACTION MOVETO ARCHIVE\n"
+      "ENDFILTER\n");
+  system.Put("new.sq", {{"old one", {"x"}}, {"new one", {"x"}}});
+  system.Put("archive.sq", {{"old archived", {"x"}}});
+  RunResult r = system.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string location = English(39, {"Archiver", system.dir() / "morvex.Cfg"}) + "10";
+  EXPECT_EQ(r.err, Report(location, English(49, {"ARCHIVE"})));
+  EXPECT_EQ(system.Subjects("archive.sq"), (std::vector<std::string>{"old archived", "old one"}));
+  EXPECT_EQ(system.Subjects("new.sq"), (std::vector<std::string>{"new one"}));
+  EXPECT_EQ(system.LastRead("archive.sq"), 0);
+  EXPECT_EQ(system.LastRead("new.sq"), 1);
+
+  // The DEBUG listing of the filter and of its use.
+  const std::string log = system.Log();
+  for (const std::string& line :
+       {English(51, {"Archiver"}), English(52), std::string("  NEW"), English(53),
+        std::string(" .Include Or Subject \"OLD\""), English(54), std::string(" .Move"),
+        English(65, {"ARCHIVE"}), English(55), English(57), English(59, {"Loc"}), English(60),
+        English(63), English(67, {"Archiver"}), English(46, {"1"})}) {
+    EXPECT_TRUE(Contains(log, line + "\n")) << line << "\n" << log;
+  }
+  EXPECT_FALSE(Contains(log, "  ARCHIVE\n")) << log;
+}
+
+TEST(MessageFiltersE2eTest, BlockErrorsStopTheRun) {
+  struct Case {
+    std::string block;
+    int line;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {"SCAN NETMAIL\nSCANN NETMAIL\n", 6, English(28, {"SCANN"})},
+      {"SCAN NOTHING*\nINCLUDE \"x\"\nENDFILTER\n", 7, English(43)},
+  };
+  for (const Case& c : cases) {
+    FilterSystem system;
+    system.Configure("AREA NETMAIL \"Netmail\" FN netmail\nBEGINFILTER Broken\n" + c.block);
+    RunResult r = system.Run();
+    EXPECT_EQ(r.exit_code, 1) << c.block;
+    const std::string location =
+        English(39, {"Broken", system.dir() / "morvex.Cfg"}) + std::to_string(c.line);
+    EXPECT_TRUE(Contains(r.err, FatalReport(location, c.detail))) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace morvex::testing
