@@ -382,9 +382,19 @@ TEST_F(FileFiltersE2eTest, InitptrMarksEverythingSeenSoTheNextRunAnnouncesNothin
   AddFile("GAMES", "GONE.ZIP", -1, "Listed only");
   dir_.Write("Morvex.KF", "1:1:FORGOTTEN.ZIP\n");
   WriteMessages(dir_ / "netmail", 2);
-  const std::string netmail = "AREA NETMAIL \"Netmail\" FN " + dir_.path() + "netmail\n";
+  std::filesystem::create_directories(dir_ / "copies");
+  // Every message of NETMAIL examined by the message filters is copied.
+  const std::string config = "AREA NETMAIL \"Netmail\" FN " + dir_.path() +
+                             "netmail\n"
+                             "AREA COPIES \"Copies\" FL " +
+                             dir_.path() +
+                             "copies\n"
+                             "FIDOUSERNO 3\n"
+                             "BEGINFILTER Copy\nSCAN NETMAIL\nINCLUDE \"Sysop\" TO\n"
+                             "ACTION COPYTO COPIES\nENDFILTER\n" +
+                             kAnnounceNew;
 
-  RunResult r = Run(netmail + "FIDOUSERNO 3\n" + kAnnounceNew, {"-INITPTR"});
+  RunResult r = Run(config, {"-INITPTR"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(Contains(r.out, English(157) + "\n")) << r.out;
   EXPECT_EQ(LastReadOf(dir_ / "netmail", 3), 2);
@@ -392,9 +402,12 @@ TEST_F(FileFiltersE2eTest, InitptrMarksEverythingSeenSoTheNextRunAnnouncesNothin
   EXPECT_EQ(KnownFiles(),
             Known("A.ZIP", 1000, kWritten) + "0:0:GONE.ZIP\n" + Known("SAME.ZIP", 20, kWritten));
   EXPECT_TRUE(Announcements().empty());
+  EXPECT_TRUE(ReadMsgArea(dir_ / "copies").empty());
 
-  r = Run(netmail + "FIDOUSERNO 3\n" + kAnnounceNew);
+  r = Run(config);
   ASSERT_EQ(r.exit_code, 0) << r.err;
+  // No old message is examined again.
+  EXPECT_TRUE(ReadMsgArea(dir_ / "copies").empty());
   // Only the copy that differs from the recorded one, as in every run.
   std::vector<std::unique_ptr<Message>> messages = Announcements();
   ASSERT_EQ(messages.size(), 1u);
@@ -402,6 +415,12 @@ TEST_F(FileFiltersE2eTest, InitptrMarksEverythingSeenSoTheNextRunAnnouncesNothin
             (std::vector<std::string>{"New on the BBS:", "> New uploads (UPLOADS)", "",
                                       EntryLine("SAME.ZIP", Bytes(kDate, 10), "In both areas"), "",
                                       "-- 09"}));
+
+  // A message that arrives afterwards is.
+  WriteMessages(dir_ / "netmail", 1);
+  r = Run(config);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(ReadMsgArea(dir_ / "copies").size(), 1u);
 }
 
 }  // namespace
