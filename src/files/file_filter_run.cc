@@ -132,7 +132,7 @@ struct StageCounts {
 };
 
 void RunFiltersOverArea(FileArea& area, const std::vector<FileFilter*>& filters,
-                        const KnownFilesList& old_list, KnownFilesList& new_list,
+                        const KnownFilesList& old_list, KnownFilesCollector& new_list,
                         StageCounts* counts) {
   area.Open();
   FileList* list = area.list.get();
@@ -144,7 +144,7 @@ void RunFiltersOverArea(FileArea& area, const std::vector<FileFilter*>& filters,
   for (const FileEntry* entry : *list) {
     all_files.push_back(entry);
     if (entry->size != 0 && !IsKnownFile(old_list, *entry)) new_files.push_back(entry);
-    AddKnownFile(new_list, *entry);
+    new_list.Add(*entry);
   }
   if (g.settings.debug) {
     LogLine(MessageText(
@@ -226,7 +226,7 @@ void RunFileFilters() {
   ReportKnownFilesReading(reading, known_files_name);
   const int32_t old_count = old_list->Count();
   if (g.settings.debug) LogLine(MessageText(178, IntToStr(old_count)));
-  std::unique_ptr<KnownFilesList> new_list = LoadKnownFiles("");
+  KnownFilesCollector new_files;  // the new list, built as the areas are read
   ClearProgress();
 
   SetGlobalVariables();
@@ -240,11 +240,12 @@ void RunFileFilters() {
     if (g.settings.debug) LogLine(g.config_location);
     const std::vector<FileFilter*> filters = FiltersOf(*area);
     if (filters.empty()) continue;
-    RunFiltersOverArea(*area, filters, *old_list, *new_list, &counts);
+    RunFiltersOverArea(*area, filters, *old_list, new_files, &counts);
   }
 
   for (FileFilter* filter : *g.file_filter_list) FinishFileFilter(*filter);
   LogLine(MessageText(175, Params({IntToStr(counts.total), IntToStr(counts.new_total)})));
+  std::unique_ptr<KnownFilesList> new_list = new_files.Finish();
   const int32_t known_count = new_list->Count();
   if (counts.total != known_count) {
     LogLine("TotCnt   =" + IntToStr(counts.total));

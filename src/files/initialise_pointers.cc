@@ -31,7 +31,7 @@ void MarkAreaRead(Area& area) {
   area.CloseBase();
 }
 
-void AddFilesOf(FileArea& area, KnownFilesList& known_files) {
+void AddFilesOf(FileArea& area, KnownFilesCollector& known_files) {
   ShowProgress(MessageText(149, area.tag));
   area.Open();
   FileList* list = area.list.get();
@@ -41,7 +41,7 @@ void AddFilesOf(FileArea& area, KnownFilesList& known_files) {
     return;
   }
   ScanDirectory(list);
-  for (const FileEntry* entry : *list) AddKnownFile(known_files, *entry);
+  for (const FileEntry* entry : *list) known_files.Add(*entry);
   area.Close();
 }
 
@@ -55,13 +55,13 @@ void InitialisePointers() {
   }
   ClearProgress();
 
-  std::unique_ptr<KnownFilesList> known_files = LoadKnownFiles("");
+  KnownFilesCollector known_files;
   for (FileArea* area : *g.file_area_list) {
     CheckForTermination();
-    AddFilesOf(*area, *known_files);
+    AddFilesOf(*area, known_files);
   }
   ClearProgress();
-  SaveKnownFiles(*known_files, g.program_dir + kKnownFilesName);
+  SaveKnownFiles(*known_files.Finish(), g.program_dir + kKnownFilesName);
 }
 
 }  // namespace morvex

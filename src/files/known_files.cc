@@ -1,5 +1,6 @@
 #include "files/known_files.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "config/log.h"
@@ -94,6 +95,33 @@ void AddKnownFile(KnownFilesList& list, const FileEntry& entry) {
   record->size = entry.size;
   record->name = entry.name;
   if (list.Insert(record.get())) record.release();
+}
+
+void KnownFilesCollector::Add(const FileEntry& entry) {
+  auto record = std::make_unique<KnownFile>();
+  record->time = entry.time;
+  record->size = entry.size;
+  record->name = entry.name;
+  records_.push_back(std::move(record));
+}
+
+std::unique_ptr<KnownFilesList> KnownFilesCollector::Finish() {
+  // Stable: of equal names the one offered first comes first and is kept.
+  std::stable_sort(records_.begin(), records_.end(),
+                   [](const std::unique_ptr<KnownFile>& a, const std::unique_ptr<KnownFile>& b) {
+                     return CompareNoCase(a->name, b->name) < 0;
+                   });
+  auto list = std::make_unique<KnownFilesList>();
+  list->SetLimit(std::max<int>(list->Limit(), static_cast<int>(records_.size())));
+  for (std::unique_ptr<KnownFile>& record : records_) {
+    // Sorted: a name is either the last one inserted or new at the end.
+    if (list->Count() > 0 && CompareNoCase(list->At(list->Count() - 1)->name, record->name) == 0) {
+      continue;
+    }
+    list->AtInsert(list->Count(), record.release());
+  }
+  records_.clear();
+  return list;
 }
 
 std::string KnownFilesText(const KnownFilesList& list) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "files/file_list.h"
 #include "support/collection.h"
@@ -53,6 +54,23 @@ bool IsKnownFile(const KnownFilesList& list, const FileEntry& entry);
 // Adds a record of the entry's name, size and time unless a record of that
 // name exists (which is then left as it is).
 void AddKnownFile(KnownFilesList& list, const FileEntry& entry);
+
+// Builds a list from many entries offered in turn, with the result of
+// AddKnownFile for each of them in the same order (the first record of a
+// name stays), but sorted once at the end instead of at every insertion: a
+// stage offers every file of every area, hundreds of thousands on a big
+// system, whose names from different areas interleave.
+class KnownFilesCollector {
+ public:
+  void Add(const FileEntry& entry);
+  // The records offered so far (a name counted as often as offered).
+  int32_t Offered() const { return static_cast<int32_t>(records_.size()); }
+  // The list; the collector is empty afterwards.
+  std::unique_ptr<KnownFilesList> Finish();
+
+ private:
+  std::vector<std::unique_ptr<KnownFile>> records_;
+};
 
 // The file's text: one line per record, in list order, ended by LF.
 std::string KnownFilesText(const KnownFilesList& list);

@@ -111,6 +111,33 @@ TEST(KnownFilesTest, KnownOnlyWithTheSameSizeAndTimeAndAddingKeepsTheFirstRecord
   EXPECT_FALSE(IsKnownFile(list, Entry("BAR.ZIP", 100, 5000)));
 }
 
+TEST(KnownFilesTest, CollectorGivesWhatAddingOneByOneGives) {
+  // Areas in turn, each sorted by name; names meet again in any case.
+  const std::vector<FileEntry> offered = {
+      Entry("B.ZIP", 1, 1),   Entry("D.ZIP", 2, 2), Entry("X.ZIP", 3, 3),
+      Entry("a.zip", 4, 4),   Entry("b.zip", 5, 5), Entry("C.ZIP", 6, 6),
+      Entry("D.ZIP", 0, 0),   Entry("B.Zip", 7, 7), Entry("\x82T\x82.ZIP", 8, 8),
+      Entry("ETE.ZIP", 9, 9),
+  };
+  KnownFilesList one_by_one;
+  KnownFilesCollector collector;
+  for (const FileEntry& entry : offered) {
+    AddKnownFile(one_by_one, entry);
+    collector.Add(entry);
+  }
+  EXPECT_EQ(collector.Offered(), 10);
+  std::unique_ptr<KnownFilesList> collected = collector.Finish();
+  EXPECT_EQ(Records(*collected), Records(one_by_one));
+  EXPECT_EQ(Records(*collected),
+            (std::vector<Record>{{4, 4, "a.zip"},
+                                 {1, 1, "B.ZIP"},
+                                 {6, 6, "C.ZIP"},
+                                 {2, 2, "D.ZIP"},
+                                 {8, 8, "\x82T\x82.ZIP"},  // ETE.ZIP once folded
+                                 {3, 3, "X.ZIP"}}));
+  EXPECT_EQ(collector.Finish()->Count(), 0);
+}
+
 TEST(KnownFilesTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
   TempDir dir;
   KnownFilesList list;
