@@ -6,6 +6,7 @@
 #include "config/globals.h"
 #include "config/log.h"
 #include "config/message_catalog.h"
+#include "config/program_dir.h"
 #include "config/run_end.h"
 #include "support/shared_file.h"
 #include "support/text.h"
@@ -116,6 +117,9 @@ class BlockParser {
     }
     filter_->target = NextQuotedToken(&rest, ' ');
     if (filter_->target.empty()) FatalError(g.config_location, MessageText(125));
+    // Like every file name of the configuration: not in whatever directory
+    // cron happens to start the run in.
+    if (filter_->action == FileAction::kList) filter_->target = InProgramDir(filter_->target);
   }
 
   void Select(const std::string& argument) {

@@ -6,7 +6,8 @@
 //     SCAN UPLOADS*            file areas by name pattern (areas/area_list.h)
 //     UNSCAN UPLOADS.PRIVATE
 //     SELECT NEW               NEW (not in the known-files list) or ALL
-//     ACTION ANNOUNCE FILES    ANNOUNCE area, or LIST file
+//     ACTION ANNOUNCE FILES    ANNOUNCE area, or LIST file (in ProgramDir
+//                              unless the name holds a '/')
 //     FROM "File Robot"        sender, addressee and subject of the
 //     TO All                   announcements; one token each, quotes for
 //     SUBJECT "New files"      blanks (the rest of the line is ignored)
@@ -64,7 +65,9 @@ class FileFilter {
   std::optional<Template> footer;  // FOOTER
   FileSelect select = FileSelect::kUnset;
   FileAction action = FileAction::kUnset;
-  std::string target;                  // ANNOUNCE: message area name; LIST: output file name
+  // ANNOUNCE: the message area's name; LIST: the output file, in ProgramDir
+  // unless the name holds a '/'.
+  std::string target;
   std::optional<std::string> from;     // FROM
   std::optional<std::string> to;       // TO
   std::optional<std::string> subject;  // SUBJECT

@@ -260,13 +260,15 @@ TEST_F(FileFiltersE2eTest, OneFilePerMessageNumbersTheSubjectsAndRepeatsTheAreaH
 TEST_F(FileFiltersE2eTest, NoNewFilesPostsNoMessageButTheListFileHoldsHeaderAndFooter) {
   FileArea("UPLOADS", "New uploads");
   AddFile("UPLOADS", "GONE.ZIP", -1, "Not there");
+  // Started elsewhere, as from cron: a list file named without a directory
+  // goes beside the program all the same.
+  std::filesystem::create_directories(dir_ / "elsewhere");
+  options_.cwd = dir_ / "elsewhere";
   RunResult r = Run(std::string(kAnnounceNew) +
                     "BEGINFILEFILTER Listing\n"
                     "SCAN UPLOADS\n"
                     "SELECT NEW\n"
-                    "ACTION LIST \"" +
-                    dir_.path() +
-                    "new files.txt\"\n"
+                    "ACTION LIST \"new files.txt\"\n"
                     "HEADER\n"
                     "New files of {CurrentDate}\n"
                     "ENDTXT\n"
@@ -281,6 +283,7 @@ TEST_F(FileFiltersE2eTest, NoNewFilesPostsNoMessageButTheListFileHoldsHeaderAndF
   EXPECT_TRUE(list.ends_with("\nEnd of the list\n")) << list;
   EXPECT_EQ(CountOf(list, "\n"), 2) << list;
   EXPECT_EQ(KnownFiles(), "0:0:GONE.ZIP\n");
+  EXPECT_TRUE(NamesIn(dir_ / "elsewhere").empty());
 }
 
 TEST_F(FileFiltersE2eTest, SelectAllListsEveryFileAndUppercaseFnamesFoldsTheNames) {

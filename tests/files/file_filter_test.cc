@@ -120,7 +120,7 @@ TEST_F(ParseFileFilterTest, ListWithoutNameAndWithoutOptionalParts) {
   EXPECT_TRUE(Tags(filter).empty());
   EXPECT_EQ(filter.select, FileSelect::kAll);
   EXPECT_EQ(filter.action, FileAction::kList);
-  EXPECT_EQ(filter.target, "newfiles.txt");
+  EXPECT_EQ(filter.target, guard_.cwd.path() + "newfiles.txt");  // in ProgramDir
   EXPECT_FALSE(filter.from || filter.to || filter.subject || filter.header || filter.footer);
 }
 
@@ -178,7 +178,7 @@ TEST_F(ParseFileFilterTest, DefineAppendsToTheListInConfigurationOrder) {
   DefineFileFilter(file, line_number, "two.cfg", "second");
   ASSERT_EQ(g.file_filter_list->Count(), 2);
   EXPECT_EQ(g.file_filter_list->At(0)->name, "first");
-  EXPECT_EQ(g.file_filter_list->At(1)->target, "b.txt");
+  EXPECT_EQ(g.file_filter_list->At(1)->target, guard_.cwd.path() + "b.txt");
   EXPECT_EQ(line_number, 6);
 }
 
