@@ -257,6 +257,22 @@ TEST_F(FileFiltersE2eTest, OneFilePerMessageNumbersTheSubjectsAndRepeatsTheAreaH
   EXPECT_TRUE(Contains(log, English(152, {"2", "2"}))) << log;
 }
 
+TEST_F(FileFiltersE2eTest, AMessageLimitBelowOneCountsAsOne) {
+  // Otherwise the first announcement would hold the header and no file.
+  FileArea("UPLOADS", "New uploads");
+  AddFile("UPLOADS", "A.ZIP", 1000, "The A program");
+  AddFile("UPLOADS", "B.ZIP", 2000, "The B program");
+  RunResult r = Run(std::string("MAXANNPERMSG 0\n") + kAnnounceNew);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::unique_ptr<Message>> messages = Announcements();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(
+      BodyOf(*messages[0]),
+      (std::vector<std::string>{"New on the BBS:", "> New uploads (UPLOADS)", "",
+                                EntryLine("A.ZIP", Bytes(kDate, 1000), "The A program"), ""}));
+  EXPECT_EQ(messages[1]->subject, "New files (2)");
+}
+
 TEST_F(FileFiltersE2eTest, NoNewFilesPostsNoMessageButTheListFileHoldsHeaderAndFooter) {
   FileArea("UPLOADS", "New uploads");
   AddFile("UPLOADS", "GONE.ZIP", -1, "Not there");
