@@ -113,6 +113,7 @@ const std::vector<KeywordEntry>& KeywordTable() {
       Text("SOUPEMAIL", &Settings::soup_email, kSoupTextMax),
       Text("SOUPORGANIZATION", &Settings::soup_organization, kSoupTextMax),
       Text("INTERNETADDRESS", &Settings::internet_address),
+      Text("SOUPMSGIDDOMAIN", &Settings::soup_msgid_domain),
       Text("RUNATEND", &Settings::run_at_end),
       Text("RUNATSTARTUP", &Settings::run_at_startup),
       Template("AFXMORETOCOME", &Settings::afx_more_to_come),

@@ -38,6 +38,11 @@ struct Settings {
   std::string soup_email;            // SOUPEMAIL, at most 80 characters
   std::string soup_organization;     // SOUPORGANIZATION, at most 80 characters
   std::string internet_address;      // INTERNETADDRESS
+  // SOUPMSGIDDOMAIN: the domain of the Message-IDs the SOUP export makes
+  // from MSGID kludges. Its first label is the default network name (for an
+  // MSGID without "@network"), the rest is put after any network name:
+  // 2:320/100@fidonet gives <2_320/100_0_SERIAL@fidonet.org>.
+  std::string soup_msgid_domain = "fidonet.org";
   std::string run_at_startup;        // RUNATSTARTUP
   std::string run_at_end;            // RUNATEND
   std::optional<TemplateLines> afx_found_hdr;   // AFXFOUNDHDR

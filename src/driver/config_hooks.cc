@@ -5,6 +5,7 @@
 #include "areas/lora_config.h"
 #include "areas/squish_config.h"
 #include "config/globals.h"
+#include "files/file_filter.h"
 #include "files/template.h"
 #include "filters/message_filter.h"
 #include "msgbase/message.h"
@@ -27,8 +28,10 @@ ConfigHooks ProgramConfigHooks() {
     return ReadTemplate(file, location_prefix, line_number);
   };
   hooks.message_filter = DefineMessageFilter;
-  // Still unset (each stops the run as "not supported yet" until its owner
-  // is wired here): file_filter.
+  hooks.file_filter = [](ConfigFile& file, int& line_number, const std::string& file_name,
+                         const std::string& filter_name) {
+    DefineFileFilter(file, line_number, file_name, filter_name);
+  };
   return hooks;
 }
 

@@ -13,7 +13,8 @@ RunLists::RunLists() {
   g.request_area_list = request_areas_.get();
   message_filters_ = std::make_unique<MessageFilterList>();
   g.message_filter_list = message_filters_.get();
-  // FileFilterList is created here, before WrittenAreaList.
+  file_filters_ = std::make_unique<FileFilterList>();
+  g.file_filter_list = file_filters_.get();
   written_areas_ = std::make_unique<SortedStringCollection>(10, 10);
   g.written_area_list = written_areas_.get();
 }
@@ -36,7 +37,10 @@ void RunLists::Destroy() noexcept {
   written_areas_.reset();
   g.message_filter_list = nullptr;
   message_filters_.reset();
-  // Then FileFilterList, with its pointer in g cleared.
+  // A file filter closes the announcement area it still holds open (a run
+  // ended in the middle of the stage), so it goes before AreaList.
+  g.file_filter_list = nullptr;
+  file_filters_.reset();
   g.request_area_list = nullptr;
   if (request_areas_) request_areas_->DeleteAll();
   request_areas_.reset();

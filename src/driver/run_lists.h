@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "areas/area_list.h"
+#include "files/file_filter.h"
 #include "files/template_variables.h"
 #include "filters/message_filter.h"
 #include "support/collection.h"
@@ -49,11 +50,11 @@ class RunLists {
   void Destroy() noexcept;
 
  private:
-  std::unique_ptr<AreaList> areas_;                 // AreaList
-  std::unique_ptr<FileAreaList> file_areas_;        // FileAreaList
-  std::unique_ptr<RequestAreaList> request_areas_;  // RequestAreaList, refers only
-  std::unique_ptr<MessageFilterList> message_filters_;  // MessageFilterList
-  // FileFilterList (files/file_filter.h, 10 / 10)
+  std::unique_ptr<AreaList> areas_;                        // AreaList
+  std::unique_ptr<FileAreaList> file_areas_;               // FileAreaList
+  std::unique_ptr<RequestAreaList> request_areas_;         // RequestAreaList, refers only
+  std::unique_ptr<MessageFilterList> message_filters_;     // MessageFilterList
+  std::unique_ptr<FileFilterList> file_filters_;           // FileFilterList (10 / 10)
   std::unique_ptr<SortedStringCollection> written_areas_;  // WrittenAreaList
   // TemplateVariableList (sorted by name, 50 / 50)
   std::unique_ptr<TemplateVariableList> template_variables_;

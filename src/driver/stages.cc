@@ -1,21 +1,25 @@
 #include "driver/stages.h"
 
+#include "files/file_filter_run.h"
+#include "files/initialise_pointers.h"
 #include "filters/message_filter_run.h"
+#include "soup/soup_exporter.h"
+#include "soup/soup_importer.h"
 
 namespace morvex {
 
 // Each body calls its stage once that part of the program exists; until
 // then the stage does nothing.
 
-void StageInitialisePointers() {}
+void StageInitialisePointers() { InitialisePointers(); }
 
-void StageSoupImport() {}
+void StageSoupImport() { ImportSoup(); }
 
 void StageMessageFilters() { RunMessageFilters(); }
 
-void StageFileFilters() {}
+void StageFileFilters() { RunFileFilters(); }
 
-void StageSoupExport() {}
+void StageSoupExport() { ExportSoup(); }
 
 Stages ProgramStages() {
   Stages stages;

@@ -44,6 +44,14 @@ bool IsRegularFile(const std::string& path) {
   return StatNoCase(path, &st) == kOk && S_ISREG(st.st_mode);
 }
 
+bool IsSymbolicLink(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0) return S_ISLNK(st.st_mode);
+  std::string resolved;
+  if (errno != ENOENT || !ResolveExistingPath(path, &resolved) || resolved == path) return false;
+  return lstat(resolved.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 int MakeDirectory(const std::string& path) {
   std::string resolved;
   bool exists = false;

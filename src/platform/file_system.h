@@ -15,6 +15,8 @@ bool PathExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 // The name is an existing regular file.
 bool IsRegularFile(const std::string& path);
+// The entry itself (not what it points to) is a symbolic link.
+bool IsSymbolicLink(const std::string& path);
 
 // Creates a directory (mode 0777 less the umask). kErrorExists when an entry
 // of that name exists in any case spelling.

@@ -138,6 +138,7 @@ TEST_F(ConfigReaderTest, TextSettings) {
       "SOUPORGANIZATION  The  Org  \n"
       "SOUPNEWSRCFILE news rc\n"
       "INTERNETADDRESS gate@example.org\n"
+      "SOUPMSGIDDOMAIN ftn.example.net\n"
       "RUNATSTARTUP echo  Start  >log.txt\n"
       "RUNATEND echo first\n"
       "RUNATEND echo Second\n"
@@ -152,6 +153,8 @@ TEST_F(ConfigReaderTest, TextSettings) {
   EXPECT_EQ(s.soup_organization, "The  Org");
   EXPECT_EQ(s.soup_newsrc_file, "news rc");
   EXPECT_EQ(s.internet_address, "gate@example.org");
+  EXPECT_EQ(s.soup_msgid_domain, "ftn.example.net");
+  EXPECT_EQ(Settings().soup_msgid_domain, "fidonet.org");
   EXPECT_EQ(s.run_at_startup, "echo  Start  >log.txt");
   EXPECT_EQ(s.run_at_end, "echo Second");
   EXPECT_EQ(s.areas_written_to, "/bbs/areas written.lst");

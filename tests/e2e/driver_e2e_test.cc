@@ -217,7 +217,7 @@ TEST_F(DriverE2eTest, BadConfigurationLines) {
       {"bad number", "LOGSIZELIMIT 64K\n", 1, English()(50, {"64K"})},
       {"good hex number", "LOGSIZELIMIT $10000\n", 0, ""},
       {"unknown keyword", "AREAX\n", 1, English()(28, {"AREAX"})},
-      {"keyword without its owner yet", "BEGINFILEFILTER x\n", 1, English()(205, {"BEGINFILEFILTER"})},
+      {"block without its end", "BEGINFILEFILTER x\n", 1, English()(123)},
       {"line of 300 characters", "RUNATEND : " + std::string(289, 'x') + "\nDEBUG\n", 0, ""},
       {"NUL byte", std::string("DEBUG\nRUNATEND touch a\0b\n", 25), 1, English()(210)},
       {"Ctrl-Z in the middle",

@@ -148,5 +148,18 @@ TEST(PathCaseTest, FileSystemHelpersFindNamesInAnyCase) {
   EXPECT_EQ(RemoveFile(dir / "msgs/1.msg"), kErrorNotFound);
 }
 
+TEST(PathCaseTest, SymbolicLinksAreToldApartInAnyCase) {
+  TempDir dir;
+  dir.Write("target.txt", "text");
+  std::filesystem::create_symlink(dir / "target.txt", dir / "Link.MSG");
+  std::filesystem::create_symlink(dir / "missing.txt", dir / "Dangling.MSG");
+  EXPECT_TRUE(IsSymbolicLink(dir / "Link.MSG"));
+  EXPECT_TRUE(IsSymbolicLink(dir / "LINK.msg"));
+  EXPECT_TRUE(IsSymbolicLink(dir / "dangling.msg"));
+  EXPECT_FALSE(IsSymbolicLink(dir / "target.txt"));
+  EXPECT_FALSE(IsSymbolicLink(dir / "TARGET.TXT"));
+  EXPECT_FALSE(IsSymbolicLink(dir / "nothing.msg"));
+}
+
 }  // namespace
 }  // namespace morvex::platform

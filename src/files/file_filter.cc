@@ -1,0 +1,197 @@
+#include "files/file_filter.h"
+
+#include <string_view>
+
+#include "config/config_file.h"
+#include "config/globals.h"
+#include "config/log.h"
+#include "config/message_catalog.h"
+#include "config/program_dir.h"
+#include "config/run_end.h"
+#include "support/shared_file.h"
+#include "support/text.h"
+#include "support/tokens.h"
+
+namespace morvex {
+namespace {
+
+bool IsCommentLine(std::string_view trimmed) {
+  if (trimmed.empty()) return true;
+  const char first = UpperChar(trimmed.front());
+  return first < 'A' || first > 'Z';
+}
+
+class BlockParser {
+ public:
+  BlockParser(ConfigFile& file, int& line_number, const std::string& file_name, FileFilter* filter)
+      : file_(file),
+        line_number_(line_number),
+        prefix_(MessageText(39, Params({filter->name, file_name}))),
+        filter_(filter) {}
+
+  // Reads up to ENDFILTER; false when the file ended first.
+  bool ReadBlock() {
+    // A file that ends right after the BEGINFILEFILTER line is reported
+    // under the filter's name too.
+    g.config_location = prefix_ + IntToStr(line_number_);
+    std::string text;
+    while (file_.ReadLine(&text)) {
+      ++line_number_;
+      g.config_location = prefix_ + IntToStr(line_number_);
+      const std::string line = TrimBlanks(text);
+      if (IsCommentLine(line)) continue;
+      RejectNulByte(line);
+      std::string word;
+      std::string argument;
+      NextToken(line, ' ', &word, &argument);
+      const std::string keyword = UpperCase(word);
+      if (keyword == "ENDFILTER") return true;
+      Handle(keyword, argument);
+    }
+    if (file_.error() != 0) {
+      g.config_location = prefix_ + IntToStr(line_number_ + 1);
+      EndRunUnexpected(MessageText(211, Params({FormatFileError(file_.error()), file_.name()})));
+    }
+    return false;
+  }
+
+ private:
+  void Handle(const std::string& keyword, const std::string& argument) {
+    if (keyword == "SCAN") {
+      Scan(argument);
+    } else if (keyword == "UNSCAN") {
+      Unscan(argument);
+    } else if (keyword == "HEADER") {
+      if (filter_->header) FatalError(g.config_location, MessageText(116));
+      ReadText(&filter_->header);
+    } else if (keyword == "FOOTER") {
+      if (filter_->footer) FatalError(g.config_location, MessageText(117));
+      ReadText(&filter_->footer);
+    } else if (keyword == "ACTION") {
+      Action(argument);
+    } else if (keyword == "SELECT") {
+      Select(argument);
+    } else if (keyword == "FROM") {
+      SetOnce(&filter_->from, keyword, argument);
+    } else if (keyword == "TO") {
+      SetOnce(&filter_->to, keyword, argument);
+    } else if (keyword == "SUBJECT") {
+      SetOnce(&filter_->subject, keyword, argument);
+    } else {
+      FatalError(g.config_location, MessageText(122, keyword));
+    }
+  }
+
+  void Scan(const std::string& pattern) {
+    std::unique_ptr<AreaSelection<FileArea>> selection = SelectAreas(*g.file_area_list, pattern);
+    if (selection == nullptr) return;
+    for (FileArea* area : *selection) filter_->areas.Insert(area);
+  }
+
+  void Unscan(const std::string& pattern) {
+    std::unique_ptr<AreaSelection<FileArea>> selection = SelectAreas(*g.file_area_list, pattern);
+    if (selection == nullptr) return;
+    for (FileArea* area : *selection) {
+      int index;
+      if (filter_->areas.Search(area->tag, &index)) filter_->areas.AtDelete(index);
+    }
+  }
+
+  // HEADER and FOOTER: the rest of the keyword line is ignored.
+  void ReadText(std::optional<Template>* text) {
+    *text = ReadTemplate(file_, prefix_, line_number_);
+  }
+
+  void Action(const std::string& argument) {
+    if (filter_->action != FileAction::kUnset) FatalError(g.config_location, MessageText(118));
+    std::string word;
+    std::string rest;
+    NextToken(argument, ' ', &word, &rest);
+    const std::string upper = UpperCase(word);
+    if (upper == "LIST") {
+      filter_->action = FileAction::kList;
+    } else if (upper == "ANNOUNCE") {
+      filter_->action = FileAction::kAnnounce;
+    } else {
+      FatalError(g.config_location, MessageText(33, word));
+    }
+    filter_->target = NextQuotedToken(&rest, ' ');
+    if (filter_->target.empty()) FatalError(g.config_location, MessageText(125));
+    // Like every file name of the configuration: not in whatever directory
+    // cron happens to start the run in.
+    if (filter_->action == FileAction::kList) filter_->target = InProgramDir(filter_->target);
+  }
+
+  void Select(const std::string& argument) {
+    if (filter_->select != FileSelect::kUnset) FatalError(g.config_location, MessageText(120));
+    std::string rest = argument;
+    const std::string word = NextToken(&rest, ' ');
+    const std::string upper = UpperCase(word);
+    if (upper == "NEW") {
+      filter_->select = FileSelect::kNew;
+    } else if (upper == "ALL") {
+      filter_->select = FileSelect::kAll;
+    } else {
+      FatalError(g.config_location, MessageText(121, word));
+    }
+  }
+
+  void SetOnce(std::optional<std::string>* value, const std::string& keyword,
+               const std::string& argument) {
+    if (value->has_value()) FatalError(g.config_location, MessageText(40, keyword));
+    std::string rest = argument;
+    *value = NextQuotedToken(&rest, ' ');
+  }
+
+  ConfigFile& file_;
+  int& line_number_;
+  const std::string prefix_;
+  FileFilter* filter_;
+};
+
+}  // namespace
+
+FileFilter::~FileFilter() {
+  areas.DeleteAll();
+  if (target_area != nullptr) target_area->CloseBase();
+}
+
+std::unique_ptr<FileFilter> ParseFileFilter(ConfigFile& file, int& line_number,
+                                            const std::string& file_name,
+                                            const std::string& filter_name) {
+  const std::string saved_location = g.config_location;
+  auto filter = std::make_unique<FileFilter>();
+  filter->name = filter_name.empty() ? MessageText(143) : filter_name;
+  BlockParser parser(file, line_number, file_name, filter.get());
+  if (!parser.ReadBlock()) FatalError(g.config_location, MessageText(123));
+  if (filter->action == FileAction::kUnset) FatalError(g.config_location, MessageText(119));
+  if (filter->select == FileSelect::kUnset) FatalError(g.config_location, MessageText(124));
+  if (g.settings.debug) DumpFileFilter(*filter);
+  g.config_location = saved_location;
+  return filter;
+}
+
+void DefineFileFilter(ConfigFile& file, int& line_number, const std::string& file_name,
+                      const std::string& filter_name) {
+  std::unique_ptr<FileFilter> filter = ParseFileFilter(file, line_number, file_name, filter_name);
+  g.file_filter_list->Insert(filter.release());
+}
+
+void DumpFileFilter(const FileFilter& filter) {
+  LogLine(MessageText(126, filter.name));
+  LogLine(MessageText(127));
+  for (const FileArea* area : filter.areas) LogLine(" " + area->tag);
+  LogLine(filter.header ? MessageText(128) : MessageText(129));
+  LogLine(filter.footer ? MessageText(130) : MessageText(131));
+  const bool announces = filter.action == FileAction::kAnnounce;
+  const std::string selection =
+      filter.select == FileSelect::kAll ? MessageText(132) : MessageText(133);
+  const std::string action = announces ? MessageText(135) : MessageText(136);
+  LogLine(MessageText(138, Params({selection, action, filter.target})));
+  if (announces) {
+    LogLine(filter.from ? MessageText(140, *filter.from) : MessageText(139));
+    LogLine(filter.subject ? MessageText(142, *filter.subject) : MessageText(141));
+  }
+}
+
+}  // namespace morvex

@@ -1,0 +1,264 @@
+#include "files/file_filter_run.h"
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <string>
+
+#include "config/globals.h"
+#include "config/log.h"
+#include "config/message_catalog.h"
+#include "config/run_end.h"
+#include "files/directory_scan.h"
+#include "files/file_entry_text.h"
+#include "files/known_files.h"
+#include "files/known_files_format.h"
+#include "files/template_expansion.h"
+#include "files/template_variables.h"
+#include "platform/system_error.h"
+#include "support/shared_file.h"
+#include "support/text.h"
+
+namespace morvex {
+namespace {
+
+// List file lines are collected up to this many bytes before a write.
+constexpr std::size_t kListWriteChunk = 65536;
+
+// MAXANNPERMSG; a limit below 1 would post announcements without files.
+int32_t MaxFilesPerMessage() { return std::max<int32_t>(g.settings.max_ann_per_msg, 1); }
+
+bool Announces(const FileFilter& filter) { return filter.action == FileAction::kAnnounce; }
+
+void FlushListFile(FileFilter& filter) {
+  if (filter.list_pending.empty()) return;
+  if (int error = filter.list_file.Write(filter.list_pending.data(), filter.list_pending.size());
+      error != 0) {
+    FatalError(MessageText(144, filter.name),
+               MessageText(115, Params({FormatFileError(error), filter.target})));
+  }
+  filter.list_pending.clear();
+}
+
+void OutputLine(FileFilter& filter, const std::string& text) {
+  std::string line = text;
+  ExpandLine(line);
+  if (Announces(filter)) {
+    line += '\r';
+    filter.message->lines.push_back(std::move(line));
+  } else {
+    filter.list_pending += line;
+    filter.list_pending += '\n';
+    if (filter.list_pending.size() >= kListWriteChunk) FlushListFile(filter);
+  }
+}
+
+void NewAnnouncement(FileFilter& filter) {
+  filter.message = filter.target_area->NewMessage();
+  if (filter.from) filter.message->from = *filter.from;
+  if (filter.to) filter.message->to = *filter.to;
+  if (filter.subject) filter.message->subject = *filter.subject;
+  filter.in_message = 0;
+}
+
+void PostAnnouncement(FileFilter& filter) {
+  ++filter.message_count;
+  Message& message = *filter.message;
+  if (message.from.empty()) message.from = g.program_id;
+  if (message.subject.empty()) message.subject = MessageText(146);
+  if (filter.message_count >= 2) {
+    AppendShort(&message.subject, " (" + IntToStr(filter.message_count) + ")");
+  }
+  if (message.to.empty()) message.to = MessageText(151);
+  ExpandTemplate(message.lines);
+  Area& area = *filter.target_area;
+  area.FinishMessage(message);
+  if (!area.base->WriteMessage(message)) {
+    FatalError(MessageText(147),
+               MessageText(31, Params({BaseErrorText(area.base->LastError()), filter.target})));
+  }
+  if (g.written_area_list != nullptr) g.written_area_list->Insert(area.tag);
+}
+
+void OutputAreaHeading(FileFilter& filter, const FileArea& area) {
+  std::string heading = "> ";
+  if (!area.description.empty()) heading += area.description + ' ';
+  heading += "(" + area.tag + ")";
+  OutputLine(filter, heading);
+  OutputLine(filter, "");
+}
+
+void OutputEntry(FileFilter& filter, const FileEntry& entry) {
+  ++filter.in_message;
+  std::string first = EntryLineStart(entry.name);
+  if (g.settings.uppercase_fnames) first = UpperCase(first);
+  if (entry.size != 0 && entry.time != 0) {
+    first += DateAndSize(entry.time, entry.size);
+  } else {
+    first += MessageText(106);
+  }
+  std::vector<std::string> lines;
+  AppendEntryLines(first, entry.description, INT_MAX, &lines);
+  for (const std::string& line : lines) OutputLine(filter, line);
+}
+
+// A known-files list that could not be read whole, or held damaged lines:
+// the files it would have named are announced again.
+void ReportKnownFilesReading(const KnownFilesReading& reading, const std::string& file_name) {
+  if (reading.error != 0 && !platform::IsNotFound(reading.error)) {
+    ReportError(MessageText(114),
+                MessageText(211, Params({FormatFileError(reading.error), file_name})));
+  }
+  if (reading.damaged_lines != 0) {
+    ReportError(MessageText(114),
+                MessageText(225, Params({IntToStr(reading.damaged_lines), file_name})));
+  }
+}
+
+// The filters that look at `area`, in configuration order.
+std::vector<FileFilter*> FiltersOf(const FileArea& area) {
+  std::vector<FileFilter*> filters;
+  for (FileFilter* filter : *g.file_filter_list) {
+    if (filter->areas.Find(area.tag) == nullptr) continue;
+    filters.push_back(filter);
+    if (g.settings.debug) LogLine(MessageText(67, filter->name));
+  }
+  return filters;
+}
+
+struct StageCounts {
+  int32_t total = 0;      // entries of the areas looked at
+  int32_t new_total = 0;  // new files among them
+};
+
+void RunFiltersOverArea(FileArea& area, const std::vector<FileFilter*>& filters,
+                        const KnownFilesList& old_list, KnownFilesCollector& new_list,
+                        StageCounts* counts) {
+  area.Open();
+  FileList* list = area.list.get();
+  if (list == nullptr) FatalError(g.config_location, MessageText(36, area.tag));
+  ScanDirectory(list);
+  std::vector<const FileEntry*> all_files;
+  std::vector<const FileEntry*> new_files;
+  all_files.reserve(static_cast<std::size_t>(list->Count()));
+  for (const FileEntry* entry : *list) {
+    all_files.push_back(entry);
+    if (entry->size != 0 && !IsKnownFile(old_list, *entry)) new_files.push_back(entry);
+    new_list.Add(*entry);
+  }
+  if (g.settings.debug) {
+    LogLine(MessageText(
+        152, Params({IntToStr(static_cast<int32_t>(new_files.size())), IntToStr(list->Count())})));
+  }
+  counts->new_total += static_cast<int32_t>(new_files.size());
+  counts->total += list->Count();
+  for (FileFilter* filter : filters) {
+    ProcessFileArea(*filter, filter->select == FileSelect::kAll ? all_files : new_files, area);
+  }
+  area.Close();
+}
+
+}  // namespace
+
+void StartFileFilter(FileFilter& filter) {
+  filter.files_total = 0;
+  filter.message_count = 0;
+  if (Announces(filter)) {
+    Area* area = g.area_list->Find(filter.target);
+    if (area == nullptr) FatalError(MessageText(144, filter.name), MessageText(41, filter.target));
+    if (!area->OpenBase()) {
+      FatalError(MessageText(144, filter.name), MessageText(36, filter.target));
+    }
+    filter.target_area = area;
+    NewAnnouncement(filter);
+  } else {
+    if (int error = filter.list_file.CreateTruncate(filter.target); error != 0) {
+      FatalError(MessageText(144, filter.name),
+                 MessageText(3, Params({FormatFileError(error), filter.target})));
+    }
+  }
+  if (filter.header) {
+    for (const std::string& line : *filter.header) OutputLine(filter, line);
+  }
+}
+
+void ProcessFileArea(FileFilter& filter, const std::vector<const FileEntry*>& entries,
+                     const FileArea& area) {
+  if (entries.empty()) return;
+  filter.files_total += static_cast<int32_t>(entries.size());
+  const int32_t limit = MaxFilesPerMessage();
+  if (!Announces(filter) || filter.in_message < limit) OutputAreaHeading(filter, area);
+  for (const FileEntry* entry : entries) {
+    if (Announces(filter) && filter.in_message >= limit) {
+      PostAnnouncement(filter);
+      NewAnnouncement(filter);
+      OutputAreaHeading(filter, area);
+    }
+    OutputEntry(filter, *entry);
+  }
+}
+
+void FinishFileFilter(FileFilter& filter) {
+  if (filter.footer) {
+    for (const std::string& line : *filter.footer) OutputLine(filter, line);
+  }
+  if (Announces(filter)) {
+    if (filter.files_total != 0) PostAnnouncement(filter);
+    filter.target_area->CloseBase();
+    filter.target_area = nullptr;
+    filter.message.reset();
+  } else {
+    FlushListFile(filter);
+    if (int error = filter.list_file.Close(); error != 0) {
+      FatalError(MessageText(144, filter.name),
+                 MessageText(115, Params({FormatFileError(error), filter.target})));
+    }
+  }
+}
+
+void RunFileFilters() {
+  if (g.file_filter_list == nullptr || g.file_filter_list->Count() == 0) return;
+  const std::string saved_location = g.config_location;
+  ShowProgress(MessageText(173));
+  const std::string known_files_name = g.program_dir + kKnownFilesName;
+  KnownFilesReading reading;
+  std::unique_ptr<KnownFilesList> old_list = LoadKnownFiles(known_files_name, &reading);
+  ReportKnownFilesReading(reading, known_files_name);
+  const int32_t old_count = old_list->Count();
+  if (g.settings.debug) LogLine(MessageText(178, IntToStr(old_count)));
+  KnownFilesCollector new_files;  // the new list, built as the areas are read
+  ClearProgress();
+
+  SetGlobalVariables();
+  for (FileFilter* filter : *g.file_filter_list) StartFileFilter(*filter);
+
+  StageCounts counts;
+  for (FileArea* area : *g.file_area_list) {
+    CheckForTermination();
+    g.config_location = MessageText(149, area->tag);
+    ShowProgress(g.config_location);
+    if (g.settings.debug) LogLine(g.config_location);
+    const std::vector<FileFilter*> filters = FiltersOf(*area);
+    if (filters.empty()) continue;
+    RunFiltersOverArea(*area, filters, *old_list, new_files, &counts);
+  }
+
+  for (FileFilter* filter : *g.file_filter_list) FinishFileFilter(*filter);
+  LogLine(MessageText(175, Params({IntToStr(counts.total), IntToStr(counts.new_total)})));
+  std::unique_ptr<KnownFilesList> new_list = new_files.Finish();
+  const int32_t known_count = new_list->Count();
+  if (counts.total != known_count) {
+    LogLine("TotCnt   =" + IntToStr(counts.total));
+    LogLine("NewKnown :" + IntToStr(known_count));
+  }
+  if (g.settings.debug && int64_t{counts.new_total} + old_count > counts.total) {
+    LogLine(MessageText(
+        179, Params({IntToStr(counts.new_total), IntToStr(old_count), IntToStr(counts.total)})));
+  }
+  ClearProgress();
+  old_list.reset();
+  SaveKnownFiles(*new_list, known_files_name);
+  g.config_location = saved_location;
+}
+
+}  // namespace morvex

@@ -1,0 +1,67 @@
+#include "files/initialise_pointers.h"
+
+#include <memory>
+
+#include "areas/area_list.h"
+#include "config/globals.h"
+#include "config/log.h"
+#include "config/message_catalog.h"
+#include "config/run_end.h"
+#include "files/directory_scan.h"
+#include "files/known_files.h"
+#include "files/known_files_format.h"
+#include "support/text.h"
+
+namespace morvex {
+namespace {
+
+void MarkAreaRead(Area& area) {
+  ShowProgress(MessageText(66, TrimBlanks(area.tag)));
+  if (!area.OpenBase()) {
+    ReportError(MessageText(157), MessageText(36, area.tag));
+    return;
+  }
+  const int32_t user_no =
+      area.format == BaseType::kSquish ? g.settings.squish_user_no : g.settings.fido_user_no;
+  MessageBase& base = *area.base;
+  const int32_t count = base.Count();
+  if (count < 0 || !base.SetLastRead(user_no, count)) {
+    ReportError(MessageText(27, area.tag), MessageText(16, BaseErrorText(base.LastError())));
+  }
+  area.CloseBase();
+}
+
+void AddFilesOf(FileArea& area, KnownFilesCollector& known_files) {
+  ShowProgress(MessageText(149, area.tag));
+  area.Open();
+  FileList* list = area.list.get();
+  if (list == nullptr) {
+    ReportError(MessageText(157), MessageText(36, area.tag));
+    area.Close();
+    return;
+  }
+  ScanDirectory(list);
+  for (const FileEntry* entry : *list) known_files.Add(*entry);
+  area.Close();
+}
+
+}  // namespace
+
+void InitialisePointers() {
+  ConsoleLine(MessageText(157));
+  for (Area* area : *g.area_list) {
+    CheckForTermination();
+    MarkAreaRead(*area);
+  }
+  ClearProgress();
+
+  KnownFilesCollector known_files;
+  for (FileArea* area : *g.file_area_list) {
+    CheckForTermination();
+    AddFilesOf(*area, known_files);
+  }
+  ClearProgress();
+  SaveKnownFiles(*known_files.Finish(), g.program_dir + kKnownFilesName);
+}
+
+}  // namespace morvex

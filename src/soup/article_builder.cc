@@ -1,0 +1,184 @@
+#include "soup/article_builder.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "config/message_catalog.h"
+#include "soup/soup_format.h"
+#include "support/text.h"
+
+namespace morvex {
+
+namespace {
+
+constexpr std::size_t kNpos = std::string_view::npos;
+// Room for the body lines of a usual article, taken at the first line.
+constexpr std::size_t kFirstLines = 64;
+
+void BlankNulAndKludgeBytes(char* begin, char* end) {
+  for (char* c = begin; c != end; ++c) {
+    *c = static_cast<unsigned char>(*c) <= 1 ? ' ' : *c;  // branchless: vectorised
+  }
+}
+
+// Characters of code 32 and below removed at both ends, as TrimBlanks does.
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+  return text;
+}
+
+// FNV-1a over the folded characters.
+uint32_t NameHash(std::string_view name) {
+  uint32_t hash = 2166136261u;
+  for (char c : name) {
+    hash ^= static_cast<unsigned char>(UpperChar(c));
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
+}  // namespace
+
+void BlankNulAndKludgeBytes(std::string* text) {
+  BlankNulAndKludgeBytes(text->data(), text->data() + text->size());
+}
+
+ArticleBuilder::ArticleBuilder(std::unique_ptr<Message> message, std::string no_addressee)
+    : message_(std::move(message)), no_addressee_(std::move(no_addressee)), slots_(32, 0) {}
+
+std::size_t ArticleBuilder::FindHeader(std::string_view name, uint32_t* hash) const {
+  *hash = NameHash(name);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = *hash & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    const std::size_t index = slots_[slot] - 1;
+    const Header& header = headers_[index];
+    if (header.hash == *hash && header.name_length == name.size() &&
+        CompareNoCase(std::string_view(header.line).substr(0, header.name_length), name) == 0) {
+      return index;
+    }
+  }
+  return kNpos;
+}
+
+std::string_view ArticleBuilder::HeaderValue(std::string_view name) const {
+  uint32_t hash = 0;
+  const std::size_t index = FindHeader(name, &hash);
+  if (index == kNpos) return {};
+  const Header& header = headers_[index];
+  return Trimmed(std::string_view(header.line).substr(header.name_length));
+}
+
+void ArticleBuilder::IndexHeader(std::size_t index, std::size_t replaced) {
+  if (replaced != kNpos) {
+    headers_[replaced].line.clear();
+  } else if (2 * (headers_.size() + 1) > slots_.size()) {
+    slots_.assign(2 * slots_.size(), 0);
+    for (std::size_t i = 0; i < headers_.size(); ++i) {
+      if (i != index && !headers_[i].line.empty()) IndexHeader(i, kNpos);
+    }
+  }
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = headers_[index].hash & mask;
+  while (slots_[slot] != 0 && slots_[slot] - 1 != replaced) slot = (slot + 1) & mask;
+  slots_[slot] = static_cast<uint32_t>(index + 1);
+}
+
+void ArticleBuilder::AddHeaderLine(std::string_view line) {
+  const std::size_t start = line.find_first_not_of(" \t");
+  if (start == kNpos) return;
+  line.remove_prefix(start);
+  const std::size_t blank = line.find(' ');
+  const std::string_view name = Trimmed(line.substr(0, std::min(blank, kShortStringMax)));
+  if (name.empty()) return;
+  const std::string_view value = blank == kNpos ? std::string_view() : line.substr(blank + 1);
+
+  Header header;
+  header.name_length = name.size();
+  const std::size_t length = std::min(name.size() + 1 + value.size(), kShortStringMax);
+  header.line.reserve(length);
+  header.line.append(name);
+  header.line.push_back(' ');
+  header.line.append(value.substr(0, length - header.line.size()));
+  header.line.resize(length);
+  BlankNulAndKludgeBytes(header.line.data(), header.line.data() + header.line.size());
+  const std::size_t replaced =
+      FindHeader(std::string_view(header.line).substr(0, header.name_length), &header.hash);
+  headers_.push_back(std::move(header));
+  IndexHeader(headers_.size() - 1, replaced);
+}
+
+void ArticleBuilder::AddBodyPiece(std::string_view piece, bool line_ends) {
+  if (message_->lines.empty()) message_->lines.reserve(kFirstLines);
+  if (pending_.empty() && line_ends && piece.size() <= soup_format::kBodyPieceMax) {
+    // The common case, a whole short line: one string, built in place.
+    std::string line;
+    line.reserve(piece.size() + 1);
+    line.append(piece);
+    line.push_back('\r');
+    BlankNulAndKludgeBytes(line.data(), line.data() + piece.size());
+    message_->lines.push_back(std::move(line));
+    return;
+  }
+  const size_t old_size = pending_.size();
+  pending_.append(piece);
+  BlankNulAndKludgeBytes(pending_.data() + old_size, pending_.data() + pending_.size());
+  // A full piece is stored only once more text follows it: the last piece of
+  // a line gets the CR, also when it is 254 characters long.
+  size_t stored = 0;
+  while (pending_.size() - stored > soup_format::kBodyPieceMax) {
+    message_->lines.emplace_back(pending_, stored, soup_format::kBodyPieceMax);
+    stored += soup_format::kBodyPieceMax;
+  }
+  pending_.erase(0, stored);
+  if (line_ends) {
+    pending_ += '\r';
+    message_->lines.push_back(std::move(pending_));
+    pending_.clear();
+  }
+}
+
+std::unique_ptr<Message> ArticleBuilder::Finish() {
+  if (!pending_.empty()) AddBodyPiece({}, true);  // a line the file ended inside
+  Message& msg = *message_;
+
+  std::string_view from = HeaderValue("From:");
+  if (from.empty()) from = HeaderValue("Reply-To:");
+  if (from.empty()) from = HeaderValue("Sender:");
+  msg.from = from.empty() ? MessageText(64, HeaderValue("NNTP-Posting-Host:")) : std::string(from);
+  msg.to = HeaderValue("To:");
+  if (msg.to.empty()) msg.to = no_addressee_.empty() ? MessageText(188) : no_addressee_;
+  msg.subject = HeaderValue("Subject:");
+  msg.date_arrived = msg.date_written;  // the message was made just now
+  if (const std::string_view date = HeaderValue("Date:"); !date.empty()) {
+    ParseRfcDate(date, &msg.date_written);
+  }
+  msg.attr = 0;
+
+  // The kludges: the header lines without "Path:", then an MSGID made from
+  // the Message-ID and the character set, each replacing a header line of
+  // its name.
+  uint32_t hash = 0;
+  std::string msgid;
+  if (const std::string_view id = HeaderValue("Message-ID:"); !id.empty()) {
+    msgid = ShortString("MSGID: " + std::string(id) + ' ' + HexLong(NextMsgIdSerial()));
+  }
+  for (std::string_view name : {"Path:", "CHRS:"}) {
+    if (std::size_t index = FindHeader(name, &hash); index != kNpos) headers_[index].line.clear();
+  }
+  if (!msgid.empty()) {
+    if (std::size_t index = FindHeader("MSGID:", &hash); index != kNpos) {
+      headers_[index].line.clear();
+    }
+  }
+  msg.kludges.reserve(msg.kludges.size() + headers_.size() + 2);
+  for (Header& header : headers_) {
+    if (!header.line.empty()) msg.kludges.push_back(std::move(header.line));
+  }
+  headers_.clear();
+  if (!msgid.empty()) msg.kludges.push_back(std::move(msgid));
+  msg.kludges.push_back("CHRS: LATIN-1");
+  return std::move(message_);
+}
+
+}  // namespace morvex

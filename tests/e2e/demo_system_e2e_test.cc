@@ -1,0 +1,72 @@
+// The bundled demo system (examples/demo/) run twice with the real binary:
+// the first run imports the SOUP packet, copies the OS/2 news to the echo,
+// answers the file request that came by mail and sends the answer back out
+// through the SOUP export, and announces the new files; the second run finds
+// nothing new.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "testutil/run_morvex.h"
+#include "testutil/temp_dir.h"
+
+namespace morvex::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+class DemoSystemE2eTest : public ::testing::Test {
+ protected:
+  DemoSystemE2eTest() {
+    fs::copy(SourceDir() + "/examples/demo", dir_.path(), fs::copy_options::recursive);
+    morvex_ = InstallMorvexInto(dir_.path());
+    options_.cwd = dir_.path();
+  }
+
+  RunResult Run() { return RunProgramForTest(morvex_, {}, options_); }
+
+  TempDir dir_;
+  std::string morvex_;
+  RunOptions options_;
+};
+
+TEST_F(DemoSystemE2eTest, FirstRunDoesEveryStageAndTheSecondFindsNothingNew) {
+  RunResult first = Run();
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_EQ(first.err, "");
+
+  // The packet was imported and removed.
+  EXPECT_FALSE(dir_.Exists("soup-in/AREAS"));
+  EXPECT_FALSE(dir_.Exists("soup-in/0000001.MSG"));
+  // The answer went out as mail, addressed to the requester, and is gone locally.
+  const std::string mail = dir_.Read("soup-out/MvxMail.MSG");
+  EXPECT_TRUE(Contains(mail, "To: Carla Rossi <carla@example.com>")) << mail;
+  EXPECT_TRUE(Contains(mail, "WARPTOOL.ZIP")) << mail;
+  EXPECT_FALSE(dir_.Exists("answer.txt"));
+  EXPECT_EQ(dir_.Read("soup-out/REPLIES"), "MvxMail\tmail\tbn\n");
+  // Every file was new, listed and remembered.
+  const std::string list = dir_.Read("newfiles.txt");
+  EXPECT_TRUE(Contains(list, "MORVEX.ZIP")) << list;
+  EXPECT_TRUE(Contains(list, "UUDEMO.TXT")) << list;
+  EXPECT_TRUE(Contains(dir_.Read("Morvex.KF"), ":WARPTOOL.ZIP\n"));
+  EXPECT_EQ(dir_.Read("areas.lst"), "DEMO.ECHO\nEMAIL\ncomp.os.os2.misc\n");
+  const std::string log = dir_.Read("morvex.Log");
+  const std::string mail_size = std::to_string(mail.size());
+
+  RunResult second = Run();
+  ASSERT_EQ(second.exit_code, 0) << second.err;
+  // Nothing new: no message sent again, no file announced again.
+  EXPECT_EQ(std::to_string(dir_.Read("soup-out/MvxMail.MSG").size()), mail_size);
+  const std::string second_log = dir_.Read("morvex.Log").substr(log.size());
+  EXPECT_FALSE(Contains(second_log, "replies written")) << second_log;
+  EXPECT_FALSE(Contains(second_log, "exported")) << second_log;
+  EXPECT_TRUE(Contains(second_log, "3 files listed, 0 of them new")) << second_log;
+}
+
+}  // namespace
+}  // namespace morvex::testing

@@ -1,0 +1,446 @@
+// The real morvex binary announcing and listing files: new files found
+// against the known-files list "Morvex.KF" from one run to the next,
+// announcements split at MAXANNPERMSG, list files, SELECT ALL, UPPERCASEFNAMES,
+// the INITPTR run, and the known-files list kept safe when it cannot be
+// written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/file_services_e2e_util.h"
+#include "platform/dos_time.h"
+#include "testutil/run_morvex.h"
+#include "testutil/temp_dir.h"
+
+namespace morvex::testing {
+namespace {
+
+const std::time_t kWritten = LocalTime(2021, 6, 15, 12, 0, 0);
+constexpr const char kDate[] = "15/06/21";  // kWritten in the default pattern jj/mm/aa
+const std::time_t kRewritten = LocalTime(2022, 1, 2, 8, 30, 0);
+
+// The first line of a file's entry, padded to the description column.
+std::string EntryLine(const std::string& name, const std::string& date_size,
+                      const std::string& description) {
+  std::string line = name;
+  line.resize(std::max<std::size_t>(line.size(), 12), ' ');
+  line += ' ' + date_size;
+  line.resize(std::max<std::size_t>(line.size(), 33), ' ');
+  return line + description;
+}
+
+std::string Bytes(const std::string& date, int size) {
+  return date + " - " + EnglishCp850(109, {std::to_string(size)});
+}
+
+class FileFiltersE2eTest : public ::testing::Test {
+ protected:
+  FileFiltersE2eTest() : morvex_(InstallMorvexInto(dir_.path())) {
+    options_.cwd = dir_.path();
+    std::filesystem::create_directories(dir_ / "filenews");
+  }
+
+  // A file area "files/<tag>" with its list; added to the configuration.
+  void FileArea(const std::string& tag, const std::string& description) {
+    areas_ += "FILEAREA " + tag + " \"" + description + "\" " + ListOf(tag) + " " + dir_.path() +
+              "files/" + tag + "\n";
+    lists_[tag];
+  }
+
+  // A file of the area: listed with its description, and on disk unless
+  // `size` is negative.
+  void AddFile(const std::string& tag, const std::string& name, int64_t size,
+               const std::string& description, std::time_t written = kWritten) {
+    lists_[tag] += name + " " + description + "\r\n";
+    dir_.Write(FileListName(tag), lists_[tag]);
+    if (size >= 0) MakeFile(dir_.path() + "files/" + tag + "/" + name, size, written);
+  }
+
+  std::string ListOf(const std::string& tag) const { return dir_ / FileListName(tag); }
+  static std::string FileListName(const std::string& tag) { return "files/" + tag + "/files.bbs"; }
+  std::string PathOf(const std::string& tag, const std::string& name) const {
+    return dir_.path() + "files/" + tag + "/" + name;
+  }
+
+  // The configuration: the announcement area FILENEWS, the file areas, then
+  // `rest`.
+  RunResult Run(const std::string& rest, const std::vector<std::string>& args = {}) {
+    dir_.Write("morvex.Cfg", "ENGLISH\nAREA FILENEWS \"File news\" FL " + dir_.path() +
+                                 "filenews\n" + areas_ + rest);
+    return RunProgramForTest(morvex_, args, options_);
+  }
+
+  std::vector<std::unique_ptr<Message>> Announcements() const {
+    return ReadMsgArea(dir_ / "filenews");
+  }
+
+  std::string Log() const { return dir_.Read("morvex.Log"); }
+  std::string KnownFiles() const { return dir_.Read("Morvex.KF"); }
+
+  // The line of a file in Morvex.KF.
+  static std::string Known(const std::string& name, uint32_t size, std::time_t written) {
+    return std::to_string(static_cast<int32_t>(platform::DosTimeOfUnixTime(written))) + ":" +
+           std::to_string(size) + ":" + name + "\n";
+  }
+
+  TempDir dir_;
+  std::string morvex_;
+  RunOptions options_;
+  std::string areas_;
+  std::map<std::string, std::string> lists_;
+};
+
+constexpr const char kAnnounceNew[] =
+    "BEGINFILEFILTER News\n"
+    "SCAN *\n"
+    "SELECT NEW\n"
+    "ACTION ANNOUNCE FILENEWS\n"
+    "SUBJECT \"New files\"\n"
+    "HEADER\n"
+    "New on the BBS:\n"
+    "ENDTXT\n"
+    "FOOTER\n"
+    "-- {VersionNumber}\n"
+    "ENDTXT\n"
+    "ENDFILTER\n";
+
+TEST_F(FileFiltersE2eTest, FirstRunAnnouncesEveryFileTheNextOnlyWhatChanged) {
+  FileArea("UPLOADS", "New uploads");
+  FileArea("GAMES", "Games");
+  AddFile("UPLOADS", "A.ZIP", 1000, "The A program");
+  AddFile("UPLOADS", "B.ZIP", 20000, "The B program, with a description long enough to wrap");
+  AddFile("GAMES", "C.ZIP", 5, "A game");
+  AddFile("GAMES", "MISSING.ZIP", -1, "Listed, not there");
+
+  // No Morvex.KF yet: every file present is new; areas in name order.
+  RunResult r = Run(kAnnounceNew);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::vector<std::unique_ptr<Message>> messages = Announcements();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0]->from, "Morvex 09");
+  EXPECT_EQ(messages[0]->to, EnglishCp850(151));
+  EXPECT_EQ(messages[0]->subject, "New files");
+  EXPECT_EQ(BodyOf(*messages[0]),
+            (std::vector<std::string>{
+                "New on the BBS:",
+                "> Games (GAMES)",
+                "",
+                EntryLine("C.ZIP", Bytes(kDate, 5), "A game"),
+                "",
+                "> New uploads (UPLOADS)",
+                "",
+                EntryLine("A.ZIP", Bytes(kDate, 1000), "The A program"),
+                "",
+                EntryLine("B.ZIP", kDate + std::string(" - ") + EnglishCp850(108, {"19"}),
+                          "The B program, with a description long "),
+                std::string(33, ' ') + "enough to wrap",
+                "",
+                "-- 09",
+            }));
+  EXPECT_EQ(KnownFiles(), Known("A.ZIP", 1000, kWritten) + Known("B.ZIP", 20000, kWritten) +
+                              Known("C.ZIP", 5, kWritten) + "0:0:MISSING.ZIP\n");
+  EXPECT_TRUE(Contains(Log(), English(175, {"4", "3"}))) << Log();
+  EXPECT_FALSE(Contains(Log(), "TotCnt"));
+  for (const std::string& name : NamesIn(dir_.path())) EXPECT_FALSE(name.ends_with(".Tmp")) << name;
+
+  // Nothing changed: no announcement, the list the same.
+  const std::string known = KnownFiles();
+  r = Run(kAnnounceNew);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(Announcements().size(), 1u);
+  EXPECT_EQ(KnownFiles(), known);
+  EXPECT_TRUE(Contains(Log(), English(175, {"4", "0"}))) << Log();
+
+  // A new size, a new date, and the missing file arrives: those three.
+  MakeFile(PathOf("UPLOADS", "B.ZIP"), 20001, kWritten);
+  MakeFile(PathOf("GAMES", "C.ZIP"), 5, kRewritten);
+  MakeFile(PathOf("GAMES", "MISSING.ZIP"), 7, kWritten);
+  r = Run(kAnnounceNew);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  messages = Announcements();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[1]->subject, "New files");
+  EXPECT_EQ(BodyOf(*messages[1]),
+            (std::vector<std::string>{
+                "New on the BBS:",
+                "> Games (GAMES)",
+                "",
+                EntryLine("C.ZIP", Bytes("02/01/22", 5), "A game"),
+                "",
+                EntryLine("MISSING.ZIP", Bytes(kDate, 7), "Listed, not there"),
+                "",
+                "> New uploads (UPLOADS)",
+                "",
+                EntryLine("B.ZIP", kDate + std::string(" - ") + EnglishCp850(108, {"19"}),
+                          "The B program, with a description long "),
+                std::string(33, ' ') + "enough to wrap",
+                "",
+                "-- 09",
+            }));
+  EXPECT_EQ(KnownFiles(), Known("A.ZIP", 1000, kWritten) + Known("B.ZIP", 20001, kWritten) +
+                              Known("C.ZIP", 5, kRewritten) + Known("MISSING.ZIP", 7, kWritten));
+}
+
+TEST_F(FileFiltersE2eTest, SameNameInTwoAreasIsKnownOnceFromTheAreaFirstByName) {
+  FileArea("AREA1", "First");
+  FileArea("AREA2", "Second");
+  AddFile("AREA1", "DUP.ZIP", 100, "First copy");
+  AddFile("AREA2", "DUP.ZIP", 200, "Second copy");
+
+  RunResult r = Run(kAnnounceNew);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::unique_ptr<Message>> messages = Announcements();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(BodyOf(*messages[0]),
+            (std::vector<std::string>{
+                "New on the BBS:", "> First (AREA1)", "",
+                EntryLine("DUP.ZIP", Bytes(kDate, 100), "First copy"), "", "> Second (AREA2)", "",
+                EntryLine("DUP.ZIP", Bytes(kDate, 200), "Second copy"), "", "-- 09"}));
+  EXPECT_EQ(KnownFiles(), Known("DUP.ZIP", 100, kWritten));
+  EXPECT_TRUE(Contains(Log(), "TotCnt   =2\n")) << Log();
+  EXPECT_TRUE(Contains(Log(), "NewKnown :1\n")) << Log();
+
+  // The copy that differs from the recorded one is new at every run.
+  r = Run(kAnnounceNew);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  messages = Announcements();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(BodyOf(*messages[1]),
+            (std::vector<std::string>{"New on the BBS:", "> Second (AREA2)", "",
+                                      EntryLine("DUP.ZIP", Bytes(kDate, 200), "Second copy"), "",
+                                      "-- 09"}));
+  EXPECT_EQ(CountOf(Log(), "TotCnt   =2\n"), 2);
+}
+
+TEST_F(FileFiltersE2eTest, OneFilePerMessageNumbersTheSubjectsAndRepeatsTheAreaHeading) {
+  FileArea("UPLOADS", "New uploads");
+  FileArea("GAMES", "Games");
+  AddFile("UPLOADS", "A.ZIP", 1000, "The A program");
+  AddFile("UPLOADS", "B.ZIP", 2000, "The B program");
+  AddFile("GAMES", "C.ZIP", 5, "A game");
+
+  RunResult r = Run(std::string("MAXANNPERMSG 1\nDEBUG\n") + kAnnounceNew);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::unique_ptr<Message>> messages = Announcements();
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0]->subject, "New files");
+  EXPECT_EQ(messages[1]->subject, "New files (2)");
+  EXPECT_EQ(messages[2]->subject, "New files (3)");
+  EXPECT_EQ(BodyOf(*messages[0]),
+            (std::vector<std::string>{"New on the BBS:", "> Games (GAMES)", "",
+                                      EntryLine("C.ZIP", Bytes(kDate, 5), "A game"), ""}));
+  EXPECT_EQ(
+      BodyOf(*messages[1]),
+      (std::vector<std::string>{"> New uploads (UPLOADS)", "",
+                                EntryLine("A.ZIP", Bytes(kDate, 1000), "The A program"), ""}));
+  EXPECT_EQ(BodyOf(*messages[2]),
+            (std::vector<std::string>{"> New uploads (UPLOADS)", "",
+                                      EntryLine("B.ZIP", Bytes(kDate, 2000), "The B program"), "",
+                                      "-- 09"}));
+
+  // The DEBUG listing of the filter and of the stage.
+  const std::string log = Log();
+  EXPECT_TRUE(Contains(log, English(126, {"News"}))) << log;
+  EXPECT_TRUE(Contains(log, English(127) + "\n")) << log;
+  EXPECT_TRUE(Contains(log, "  GAMES\n")) << log;  // the time, a blank, then " GAMES"
+  EXPECT_TRUE(Contains(log, English(128) + "\n")) << log;
+  EXPECT_TRUE(Contains(log, English(138, {English(133), English(135), "FILENEWS"}))) << log;
+  EXPECT_TRUE(Contains(log, English(139) + "\n")) << log;
+  EXPECT_TRUE(Contains(log, English(142, {"New files"}))) << log;
+  EXPECT_TRUE(Contains(log, English(178, {"0"}))) << log;
+  EXPECT_TRUE(Contains(log, English(149, {"GAMES"}) + "\n")) << log;
+  EXPECT_TRUE(Contains(log, English(67, {"News"}))) << log;
+  EXPECT_TRUE(Contains(log, English(152, {"2", "2"}))) << log;
+}
+
+TEST_F(FileFiltersE2eTest, AMessageLimitBelowOneCountsAsOne) {
+  // Otherwise the first announcement would hold the header and no file.
+  FileArea("UPLOADS", "New uploads");
+  AddFile("UPLOADS", "A.ZIP", 1000, "The A program");
+  AddFile("UPLOADS", "B.ZIP", 2000, "The B program");
+  RunResult r = Run(std::string("MAXANNPERMSG 0\n") + kAnnounceNew);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::unique_ptr<Message>> messages = Announcements();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(
+      BodyOf(*messages[0]),
+      (std::vector<std::string>{"New on the BBS:", "> New uploads (UPLOADS)", "",
+                                EntryLine("A.ZIP", Bytes(kDate, 1000), "The A program"), ""}));
+  EXPECT_EQ(messages[1]->subject, "New files (2)");
+}
+
+TEST_F(FileFiltersE2eTest, NoNewFilesPostsNoMessageButTheListFileHoldsHeaderAndFooter) {
+  FileArea("UPLOADS", "New uploads");
+  AddFile("UPLOADS", "GONE.ZIP", -1, "Not there");
+  // Started elsewhere, as from cron: a list file named without a directory
+  // goes beside the program all the same.
+  std::filesystem::create_directories(dir_ / "elsewhere");
+  options_.cwd = dir_ / "elsewhere";
+  RunResult r = Run(std::string(kAnnounceNew) +
+                    "BEGINFILEFILTER Listing\n"
+                    "SCAN UPLOADS\n"
+                    "SELECT NEW\n"
+                    "ACTION LIST \"new files.txt\"\n"
+                    "HEADER\n"
+                    "New files of {CurrentDate}\n"
+                    "ENDTXT\n"
+                    "FOOTER\n"
+                    "End of the list\n"
+                    "ENDTXT\n"
+                    "ENDFILTER\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Announcements().empty());
+  const std::string list = dir_.Read("new files.txt");
+  EXPECT_TRUE(list.starts_with("New files of ")) << list;
+  EXPECT_TRUE(list.ends_with("\nEnd of the list\n")) << list;
+  EXPECT_EQ(CountOf(list, "\n"), 2) << list;
+  EXPECT_EQ(KnownFiles(), "0:0:GONE.ZIP\n");
+  EXPECT_TRUE(NamesIn(dir_ / "elsewhere").empty());
+}
+
+TEST_F(FileFiltersE2eTest, SelectAllListsEveryFileAndUppercaseFnamesFoldsTheNames) {
+  FileArea("UPLOADS", "");
+  AddFile("UPLOADS", "foo.zip", 5, "Present");
+  AddFile("UPLOADS", "gone.zip", -1, "Listed only");
+  const std::string filter =
+      "BEGINFILEFILTER All\n"
+      "SCAN UPLOADS\n"
+      "SELECT ALL\n"
+      "ACTION LIST " +
+      dir_.path() +
+      "all.txt\n"
+      "ENDFILTER\n";
+  const std::string body_lines = "\n" + EntryLine("foo.zip", Bytes(kDate, 5), "Present") + "\n\n" +
+                                 EntryLine("gone.zip", EnglishCp850(106), "Listed only") + "\n\n";
+
+  // Twice: SELECT ALL lists known files too. An area without description
+  // has a heading of its name alone.
+  for (int run = 1; run <= 2; ++run) {
+    RunResult r = Run(filter);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(dir_.Read("all.txt"), "> (UPLOADS)\n" + body_lines) << run;
+  }
+
+  RunResult r = Run("UPPERCASEFNAMES\n" + filter);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(dir_.Read("all.txt"),
+            "> (UPLOADS)\n\n" + EntryLine("FOO.ZIP", Bytes(kDate, 5), "Present") + "\n\n" +
+                EntryLine("GONE.ZIP", EnglishCp850(106), "Listed only") + "\n\n");
+}
+
+TEST_F(FileFiltersE2eTest, BlockWithoutSelectStopsTheRunAfterTheWholeBlock) {
+  FileArea("UPLOADS", "New uploads");
+  AddFile("UPLOADS", "A.ZIP", 1000, "The A program");
+  RunResult r = Run(                     // the file areas and FILENEWS take lines 1 to 3
+      "BEGINFILEFILTER \"No select\"\n"  // 4
+      "SCAN *\n"                         // 5
+      "ACTION ANNOUNCE FILENEWS\n"       // 6
+      "ENDFILTER\n");                    // 7
+  EXPECT_EQ(r.exit_code, 1);
+  const std::string location = English(39, {"No select", dir_ / "morvex.Cfg"}) + "7";
+  EXPECT_TRUE(Contains(r.err, English(7, {location}) + "\n" + English(124) + "\n")) << r.err;
+  EXPECT_FALSE(dir_.Exists("Morvex.KF"));
+  EXPECT_TRUE(Announcements().empty());
+}
+
+TEST_F(FileFiltersE2eTest, DamagedKnownFilesLinesAreReportedAndTheirFilesAnnouncedAgain) {
+  FileArea("UPLOADS", "New uploads");
+  AddFile("UPLOADS", "A.ZIP", 1000, "The A program");
+  AddFile("UPLOADS", "B.ZIP", 2000, "The B program");
+  dir_.Write("Morvex.KF", Known("A.ZIP", 1000, kWritten) + "garbage:B.ZIP\r\n");
+  RunResult r = Run(kAnnounceNew);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Contains(
+      r.err, English(6, {English(114)}) + "\n" + English(225, {"1", dir_ / "Morvex.KF"}) + "\n"))
+      << r.err;
+  std::vector<std::unique_ptr<Message>> messages = Announcements();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(BodyOf(*messages[0]),
+            (std::vector<std::string>{"New on the BBS:", "> New uploads (UPLOADS)", "",
+                                      EntryLine("B.ZIP", Bytes(kDate, 2000), "The B program"), "",
+                                      "-- 09"}));
+  EXPECT_EQ(KnownFiles(), Known("A.ZIP", 1000, kWritten) + Known("B.ZIP", 2000, kWritten));
+}
+
+// The known-files list is written beside itself and renamed over the old one:
+// a write that fails (here: beyond the file size limit, as on a full disk)
+// leaves the old list whole, so the next run announces the files again.
+TEST_F(FileFiltersE2eTest, KnownFilesThatCannotBeWrittenStopTheRunAndKeepTheOldList) {
+  FileArea("UPLOADS", "New uploads");
+  for (int i = 0; i < 40; ++i) {
+    AddFile("UPLOADS", "FILE_WITH_A_LONG_NAME_" + std::to_string(i) + ".ZIP", 10, "A file");
+  }
+  const std::string old_list = Known("OLD.ZIP", 1, kWritten);
+  dir_.Write("Morvex.KF", old_list);
+  dir_.Write("morvex.Cfg",
+             "ENGLISH\n" + areas_ +
+                 "BEGINFILEFILTER Null\nSCAN *\nSELECT NEW\nACTION LIST /dev/null\nENDFILTER\n");
+  // At most 512 bytes per file: the new list (over 1000 bytes) cannot be
+  // written whole. The signal for a file too large is ignored, so the write
+  // fails with an error as it does on a full disk.
+  RunResult r =
+      RunProgramForTest("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1; exec ./morvex"}, options_);
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_TRUE(Contains(r.err, English(7, {English(114)}) + "\n" +
+                                  English(115, {"27 (File too large)", "./Morvex.KF"})))
+      << r.err;
+  EXPECT_EQ(KnownFiles(), old_list);
+  for (const std::string& name : NamesIn(dir_.path())) EXPECT_FALSE(name.ends_with(".Tmp")) << name;
+}
+
+TEST_F(FileFiltersE2eTest, InitptrMarksEverythingSeenSoTheNextRunAnnouncesNothing) {
+  FileArea("UPLOADS", "New uploads");
+  FileArea("GAMES", "Games");
+  AddFile("UPLOADS", "A.ZIP", 1000, "The A program");
+  AddFile("UPLOADS", "SAME.ZIP", 10, "In both areas");
+  AddFile("GAMES", "SAME.ZIP", 20, "In both areas, another size");
+  AddFile("GAMES", "GONE.ZIP", -1, "Listed only");
+  dir_.Write("Morvex.KF", "1:1:FORGOTTEN.ZIP\n");
+  WriteMessages(dir_ / "netmail", 2);
+  std::filesystem::create_directories(dir_ / "copies");
+  // Every message of NETMAIL examined by the message filters is copied.
+  const std::string config = "AREA NETMAIL \"Netmail\" FN " + dir_.path() +
+                             "netmail\n"
+                             "AREA COPIES \"Copies\" FL " +
+                             dir_.path() +
+                             "copies\n"
+                             "FIDOUSERNO 3\n"
+                             "BEGINFILTER Copy\nSCAN NETMAIL\nINCLUDE \"Sysop\" TO\n"
+                             "ACTION COPYTO COPIES\nENDFILTER\n" +
+                             kAnnounceNew;
+
+  RunResult r = Run(config, {"-INITPTR"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Contains(r.out, English(157) + "\n")) << r.out;
+  EXPECT_EQ(LastReadOf(dir_ / "netmail", 3), 2);
+  EXPECT_EQ(LastReadOf(dir_ / "filenews", 3), 0);
+  EXPECT_EQ(KnownFiles(),
+            Known("A.ZIP", 1000, kWritten) + "0:0:GONE.ZIP\n" + Known("SAME.ZIP", 20, kWritten));
+  EXPECT_TRUE(Announcements().empty());
+  EXPECT_TRUE(ReadMsgArea(dir_ / "copies").empty());
+
+  r = Run(config);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  // No old message is examined again.
+  EXPECT_TRUE(ReadMsgArea(dir_ / "copies").empty());
+  // Only the copy that differs from the recorded one, as in every run.
+  std::vector<std::unique_ptr<Message>> messages = Announcements();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(BodyOf(*messages[0]),
+            (std::vector<std::string>{"New on the BBS:", "> New uploads (UPLOADS)", "",
+                                      EntryLine("SAME.ZIP", Bytes(kDate, 10), "In both areas"), "",
+                                      "-- 09"}));
+
+  // A message that arrives afterwards is.
+  WriteMessages(dir_ / "netmail", 1);
+  r = Run(config);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(ReadMsgArea(dir_ / "copies").size(), 1u);
+}
+
+}  // namespace
+}  // namespace morvex::testing

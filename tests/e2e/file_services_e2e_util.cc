@@ -1,0 +1,127 @@
+#include "e2e/file_services_e2e_util.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "msgbase/msg_dir_base.h"
+#include "platform/code_page.h"
+#include "testutil/message_file_reader.h"
+#include "testutil/run_morvex.h"
+
+namespace morvex::testing {
+
+std::string EnglishCp850(int number, const std::vector<std::string>& params) {
+  static const ParsedMessageFile file = [] {
+    ParsedMessageFile parsed;
+    std::string error;
+    EXPECT_TRUE(ParseMessageFile(ReadFile(BuildDir() + "/MorvexEn.Msg"), &parsed, &error)) << error;
+    return parsed;
+  }();
+  auto entry = file.entries.find(number);
+  if (entry == file.entries.end()) return "(no message " + std::to_string(number) + ")";
+  std::string text = entry->second.text;
+  for (std::size_t d = 1; d <= params.size(); ++d) {
+    const std::string placeholder = "%" + std::to_string(d);
+    if (std::size_t at = text.find(placeholder); at != std::string::npos) {
+      text.replace(at, 2, params[d - 1]);
+    }
+  }
+  return text;
+}
+
+std::string English(int number, const std::vector<std::string>& params) {
+  return platform::Cp850ToUtf8(EnglishCp850(number, params));
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+int CountOf(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+void MakeFile(const std::string& path, uint64_t size, std::time_t written) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  { std::ofstream(path, std::ios::binary | std::ios::trunc); }
+  std::filesystem::resize_file(path, size);
+  const struct timespec times[2] = {{written, 0}, {written, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+std::vector<std::unique_ptr<Message>> ReadMsgArea(const std::string& path) {
+  std::vector<std::unique_ptr<Message>> messages;
+  MsgDirBase base(path);
+  if (!base.Valid() || !base.Acquire()) return messages;
+  for (int32_t i = 1; i <= base.Count(); ++i) {
+    std::unique_ptr<Message> message = base.ReadMessage(i);
+    if (message != nullptr) messages.push_back(std::move(message));
+  }
+  base.Release();
+  return messages;
+}
+
+std::vector<std::string> BodyOf(const Message& message) {
+  std::vector<std::string> body;
+  for (std::string line : message.lines) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind(" * Origin:", 0) == 0 || line.rfind("---", 0) == 0) break;
+    body.push_back(line);
+  }
+  return body;
+}
+
+void WriteMessages(const std::string& path, int count) {
+  std::filesystem::create_directories(path);
+  MsgDirBase base(path);
+  ASSERT_TRUE(base.Valid() && base.Acquire()) << path;
+  for (int i = 1; i <= count; ++i) {
+    Message message;
+    message.from = "Sender " + std::to_string(i);
+    message.to = "Sysop";
+    message.subject = "Message " + std::to_string(i);
+    message.lines = {"Text\r"};
+    ASSERT_TRUE(base.WriteMessage(message)) << path;
+  }
+  base.Release();
+}
+
+int32_t LastReadOf(const std::string& path, int32_t user_no) {
+  MsgDirBase base(path);
+  if (!base.Valid() || !base.Acquire()) return -1;
+  const int32_t index = base.GetLastRead(user_no);
+  base.Release();
+  return index;
+}
+
+std::vector<std::string> NamesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(directory)) {
+    names.push_back(item.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace morvex::testing

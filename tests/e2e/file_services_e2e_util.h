@@ -1,0 +1,51 @@
+// Helpers of the end-to-end tests of file requests and file filters: a small
+// BBS with file areas in a temporary directory, the English texts of the
+// language file, and the messages the run left in a *.MSG area.
+#ifndef MORVEX_TESTS_E2E_FILE_SERVICES_E2E_UTIL_H_
+#define MORVEX_TESTS_E2E_FILE_SERVICES_E2E_UTIL_H_
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "msgbase/message.h"
+#include "testutil/temp_dir.h"
+
+namespace morvex::testing {
+
+// Message `number` of the English file with its parameters, in code page
+// 850 (as message bodies and answer files hold it).
+std::string EnglishCp850(int number, const std::vector<std::string>& params = {});
+// The same as the console and the log show it on a UTF-8 locale.
+std::string English(int number, const std::vector<std::string>& params = {});
+
+bool Contains(const std::string& text, const std::string& part);
+// How often `part` occurs in `text`.
+int CountOf(const std::string& text, const std::string& part);
+
+// A moment in local time, as seconds since 1970.
+std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second);
+
+// Writes a file of `size` bytes (sparse: big sizes cost nothing) and sets its
+// last-write time.
+void MakeFile(const std::string& path, uint64_t size, std::time_t written);
+
+// The messages of the *.MSG directory `path`, in order (none when it cannot
+// be read).
+std::vector<std::unique_ptr<Message>> ReadMsgArea(const std::string& path);
+// A message's body lines without their CR, up to (not including) the first
+// line that begins with " * Origin:" or "---".
+std::vector<std::string> BodyOf(const Message& message);
+// Writes `count` messages into the *.MSG directory `path` (created).
+void WriteMessages(const std::string& path, int count);
+// The last-read index of user `user_no` in a *.MSG directory.
+int32_t LastReadOf(const std::string& path, int32_t user_no);
+
+// The names in a directory, sorted.
+std::vector<std::string> NamesIn(const std::string& directory);
+
+}  // namespace morvex::testing
+
+#endif  // MORVEX_TESTS_E2E_FILE_SERVICES_E2E_UTIL_H_

@@ -1,0 +1,157 @@
+#include "soup/article_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/globals.h"
+#include "config/message_catalog.h"
+#include "config/run_state_guard.h"
+#include "testutil/run_morvex.h"
+
+namespace morvex {
+namespace {
+
+using morvex::testing::InstallLanguageFilesInto;
+using morvex::testing::RunStateGuard;
+
+class ArticleBuilderTest : public ::testing::Test {
+ protected:
+  ArticleBuilderTest() {
+    InstallLanguageFilesInto(guard_.cwd.path());
+    g.program_dir = guard_.cwd.path();
+    g.settings.language = kEnglish;
+  }
+
+  // The message built from header lines and whole body lines.
+  static std::unique_ptr<Message> Build(const std::vector<std::string>& headers,
+                                        const std::vector<std::string>& body = {}) {
+    ArticleBuilder builder(std::make_unique<Message>());
+    for (const std::string& line : headers) builder.AddHeaderLine(line);
+    for (const std::string& line : body) builder.AddBodyPiece(line, true);
+    return builder.Finish();
+  }
+
+  RunStateGuard guard_;
+};
+
+TEST_F(ArticleBuilderTest, HeaderLinesBecomeKludgesAndTheLastOfANameWins) {
+  std::unique_ptr<Message> msg = Build({
+      "Path: news.example.net!not-for-mail",
+      "Received: from one",
+      "Subject:  Hello  world ",
+      "RECEIVED: from two",
+      "\tby mail.example.com; Tue, 5 Mar 1996",
+      "   ",
+      "NoValue:",
+      "Keywords:\tsoup offline",
+  });
+  EXPECT_EQ(msg->kludges, (std::vector<std::string>{
+                              "Subject:  Hello  world ",
+                              "RECEIVED: from two",
+                              "by mail.example.com; Tue, 5 Mar 1996",
+                              "NoValue: ",
+                              "Keywords:\tsoup offline",
+                              "CHRS: LATIN-1",
+                          }));
+  EXPECT_EQ(msg->subject, "Hello  world");
+  EXPECT_EQ(msg->attr, 0u);
+}
+
+TEST_F(ArticleBuilderTest, HeaderValuesAreCutAt255AndLosePoisonBytes) {
+  std::string subject = "Subject: A";
+  subject += '\x01';
+  subject += "INTL 1:2/3 4:5/6";
+  subject += '\0';
+  subject += "tail";
+  std::unique_ptr<Message> msg =
+      Build({subject, "X-Long: " + std::string(100000, 'x'), std::string(300, 'N') + " value"});
+  EXPECT_EQ(msg->subject, "A INTL 1:2/3 4:5/6 tail");
+  ASSERT_EQ(msg->kludges.size(), 4u);
+  EXPECT_EQ(msg->kludges[1], "X-Long: " + std::string(247, 'x'));
+  EXPECT_EQ(msg->kludges[2], std::string(255, 'N'));
+  for (const std::string& kludge : msg->kludges) {
+    EXPECT_EQ(kludge.find('\x01'), std::string::npos);
+    EXPECT_EQ(kludge.find('\0'), std::string::npos);
+  }
+}
+
+TEST_F(ArticleBuilderTest, BodyLinesAreParagraphsIn254CharacterPieces) {
+  const std::string line600(600, 'a');
+  std::unique_ptr<Message> msg =
+      Build({"Subject: x"}, {line600, "", "short", std::string(254, 'b')});
+  EXPECT_EQ(msg->lines, (std::vector<std::string>{
+                            std::string(254, 'a'),
+                            std::string(254, 'a'),
+                            std::string(92, 'a') + "\r",
+                            "\r",
+                            "short\r",
+                            std::string(254, 'b') + "\r",
+                        }));
+}
+
+TEST_F(ArticleBuilderTest, ALineGivenInPiecesIsCutAsAWhole) {
+  ArticleBuilder builder(std::make_unique<Message>());
+  std::string piece(16384, 'c');
+  piece[5] = '\0';
+  piece[700] = '\x01';
+  for (int i = 0; i < 6; ++i) builder.AddBodyPiece(piece, false);
+  builder.AddBodyPiece(std::string(1696, 'c'), true);  // 100,000 characters in all
+  std::unique_ptr<Message> msg = builder.Finish();
+  ASSERT_EQ(msg->lines.size(), 394u);  // 393 pieces of 254, then 178 and the CR
+  std::string joined;
+  for (size_t i = 0; i + 1 < msg->lines.size(); ++i) {
+    EXPECT_EQ(msg->lines[i].size(), 254u);
+    joined += msg->lines[i];
+  }
+  EXPECT_EQ(msg->lines.back(), std::string(178, 'c') + "\r");
+  EXPECT_EQ(joined.substr(0, 9), "ccccc ccc");
+  EXPECT_EQ(joined[700], ' ');
+  EXPECT_EQ(joined.find('\x01'), std::string::npos);
+}
+
+TEST_F(ArticleBuilderTest, SenderAddresseeAndSubject) {
+  struct Case {
+    std::vector<std::string> headers;
+    std::string from;
+    std::string to;
+  };
+  const std::vector<Case> cases = {
+      {{"From: Jane Doe <jane@example.com>", "Reply-To: r@x", "To: bob@example.org"},
+       "Jane Doe <jane@example.com>",
+       "bob@example.org"},
+      {{"Sender: s@x", "Reply-To: r@x"}, "r@x", MessageText(188)},
+      {{"Sender: s@x"}, "s@x", MessageText(188)},
+      {{"NNTP-Posting-Host: dial12.example.net"},
+       MessageText(64, "dial12.example.net"),
+       MessageText(188)},
+      {{}, MessageText(64), MessageText(188)},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<Message> msg = Build(c.headers);
+    EXPECT_EQ(msg->from, c.from);
+    EXPECT_EQ(msg->to, c.to);
+  }
+  EXPECT_EQ(MessageText(188), "All");
+}
+
+TEST_F(ArticleBuilderTest, MessageIdGivesAnMsgIdAndTheDateIsTakenAsWritten) {
+  std::unique_ptr<Message> msg = Build({
+      "Message-ID: <4hh1ab$1q2@news.example.net>",
+      "Date: Tue, 5 Mar 1996 09:07:00 GMT",
+  });
+  const std::string msgid = msg->GetKludge("MSGID:");
+  ASSERT_EQ(msgid.size(), 38u) << msgid;
+  EXPECT_EQ(msgid.substr(0, msgid.size() - 9), "<4hh1ab$1q2@news.example.net>");
+  EXPECT_EQ(msgid.find_first_not_of("0123456789abcdef", msgid.size() - 8), std::string::npos);
+  EXPECT_EQ(msg->date_written, (MessageDate{5, 3, 1996, 9, 7, 0}));
+  EXPECT_NE(msg->date_arrived, MessageDate{});
+  // Read again, the MSGID gives no FidoNet address.
+  msg->ApplyAddressKludges();
+  EXPECT_EQ(msg->orig_addr, FidoAddress{});
+}
+
+}  // namespace
+}  // namespace morvex
