@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "testutil/english_texts.h"
 #include "testutil/run_morvex.h"
 #include "testutil/temp_dir.h"
 
@@ -15,10 +16,6 @@ namespace morvex::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 class DemoSystemE2eTest : public ::testing::Test {
  protected:

@@ -12,6 +12,7 @@
 
 #include "platform/code_page.h"
 #include "testutil/message_file_reader.h"
+#include "testutil/english_texts.h"
 #include "testutil/run_morvex.h"
 #include "testutil/temp_dir.h"
 
@@ -59,10 +60,6 @@ const Texts& English() {
 const Texts& French() {
   static const Texts texts("MorvexFr.Msg");
   return texts;
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
 }
 
 class DriverE2eTest : public ::testing::Test {

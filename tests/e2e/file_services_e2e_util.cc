@@ -9,38 +9,10 @@
 #include <fstream>
 
 #include "msgbase/msg_dir_base.h"
-#include "platform/code_page.h"
-#include "testutil/message_file_reader.h"
+#include "testutil/english_texts.h"
 #include "testutil/run_morvex.h"
 
 namespace morvex::testing {
-
-std::string EnglishCp850(int number, const std::vector<std::string>& params) {
-  static const ParsedMessageFile file = [] {
-    ParsedMessageFile parsed;
-    std::string error;
-    EXPECT_TRUE(ParseMessageFile(ReadFile(BuildDir() + "/MorvexEn.Msg"), &parsed, &error)) << error;
-    return parsed;
-  }();
-  auto entry = file.entries.find(number);
-  if (entry == file.entries.end()) return "(no message " + std::to_string(number) + ")";
-  std::string text = entry->second.text;
-  for (std::size_t d = 1; d <= params.size(); ++d) {
-    const std::string placeholder = "%" + std::to_string(d);
-    if (std::size_t at = text.find(placeholder); at != std::string::npos) {
-      text.replace(at, 2, params[d - 1]);
-    }
-  }
-  return text;
-}
-
-std::string English(int number, const std::vector<std::string>& params) {
-  return platform::Cp850ToUtf8(EnglishCp850(number, params));
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 int CountOf(const std::string& text, const std::string& part) {
   int count = 0;

@@ -11,17 +11,11 @@
 #include <vector>
 
 #include "msgbase/message.h"
+#include "testutil/english_texts.h"
 #include "testutil/temp_dir.h"
 
 namespace morvex::testing {
 
-// Message `number` of the English file with its parameters, in code page
-// 850 (as message bodies and answer files hold it).
-std::string EnglishCp850(int number, const std::vector<std::string>& params = {});
-// The same as the console and the log show it on a UTF-8 locale.
-std::string English(int number, const std::vector<std::string>& params = {});
-
-bool Contains(const std::string& text, const std::string& part);
 // How often `part` occurs in `text`.
 int CountOf(const std::string& text, const std::string& part);
 

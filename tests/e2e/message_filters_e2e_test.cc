@@ -17,8 +17,7 @@
 #include "msgbase/squish_base.h"
 #include "msgbase/squish_format.h"
 #include "msgbase/squish_test_util.h"
-#include "platform/code_page.h"
-#include "testutil/message_file_reader.h"
+#include "testutil/english_texts.h"
 #include "testutil/run_morvex.h"
 #include "testutil/temp_dir.h"
 
@@ -27,37 +26,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Message `number` of the English file with its parameters, as the log and
-// the console show it on a UTF-8 locale.
-std::string English(int number, const std::vector<std::string>& params = {}) {
-  static const ParsedMessageFile file = [] {
-    ParsedMessageFile parsed;
-    std::string error;
-    EXPECT_TRUE(ParseMessageFile(ReadFile(BuildDir() + "/MorvexEn.Msg"), &parsed, &error)) << error;
-    return parsed;
-  }();
-  auto entry = file.entries.find(number);
-  if (entry == file.entries.end()) return "(no message " + std::to_string(number) + ")";
-  std::string text = entry->second.text;
-  for (std::size_t d = 1; d <= params.size(); ++d) {
-    const std::string placeholder = "%" + std::to_string(d);
-    if (std::size_t at = text.find(placeholder); at != std::string::npos) {
-      text.replace(at, 2, params[d - 1]);
-    }
-  }
-  return platform::Cp850ToUtf8(text);
-}
-
 // A report as standard error shows it.
 std::string Report(const std::string& heading, const std::string& detail) {
   return English(6, {heading}) + "\n" + detail + "\n";
 }
 std::string FatalReport(const std::string& heading, const std::string& detail) {
   return English(7, {heading}) + "\n" + detail + "\n";
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
 }
 
 int Occurrences(const std::string& text, const std::string& part) {

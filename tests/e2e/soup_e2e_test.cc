@@ -12,8 +12,7 @@
 #include "msgbase/message.h"
 #include "msgbase/msg_dir_base.h"
 #include "msgbase/squish_base.h"
-#include "platform/code_page.h"
-#include "testutil/message_file_reader.h"
+#include "testutil/english_texts.h"
 #include "testutil/run_morvex.h"
 #include "testutil/temp_dir.h"
 
@@ -21,31 +20,6 @@ namespace morvex::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Message `number` of the English file with its parameters, as the log
-// shows it on a UTF-8 locale.
-std::string English(int number, const std::vector<std::string>& params = {}) {
-  static const ParsedMessageFile file = [] {
-    ParsedMessageFile parsed;
-    std::string error;
-    EXPECT_TRUE(ParseMessageFile(ReadFile(BuildDir() + "/MorvexEn.Msg"), &parsed, &error)) << error;
-    return parsed;
-  }();
-  auto entry = file.entries.find(number);
-  if (entry == file.entries.end()) return "(no message " + std::to_string(number) + ")";
-  std::string text = entry->second.text;
-  for (std::size_t d = 1; d <= 9; ++d) {
-    const std::string placeholder = "%" + std::to_string(d);
-    if (std::size_t at = text.find(placeholder); at != std::string::npos) {
-      text.replace(at, 2, d <= params.size() ? params[d - 1] : "");
-    }
-  }
-  return platform::Cp850ToUtf8(text);
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 // The messages of a binary packet file, without their lengths; lengths that
 // do not add up to the file give one entry "BROKEN".

@@ -6,38 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/code_page.h"
-#include "testutil/message_file_reader.h"
+#include "testutil/english_texts.h"
 #include "testutil/run_morvex.h"
 #include "testutil/temp_dir.h"
 
 namespace morvex::testing {
 namespace {
-
-// Message `number` of the English file with its parameters, as the console
-// and the log show it on a UTF-8 locale.
-std::string English(int number, const std::vector<std::string>& params = {}) {
-  static const ParsedMessageFile file = [] {
-    ParsedMessageFile parsed;
-    std::string error;
-    EXPECT_TRUE(ParseMessageFile(ReadFile(BuildDir() + "/MorvexEn.Msg"), &parsed, &error)) << error;
-    return parsed;
-  }();
-  auto entry = file.entries.find(number);
-  if (entry == file.entries.end()) return "(no message " + std::to_string(number) + ")";
-  std::string text = entry->second.text;
-  for (std::size_t d = 1; d <= params.size(); ++d) {
-    const std::string placeholder = "%" + std::to_string(d);
-    if (std::size_t at = text.find(placeholder); at != std::string::npos) {
-      text.replace(at, 2, params[d - 1]);
-    }
-  }
-  return platform::Cp850ToUtf8(text);
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 // The four blocks, with references, quoted and empty lines and an "endtxt"
 // in lower case: lines 2 to 17 of the configuration.
