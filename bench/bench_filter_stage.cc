@@ -146,8 +146,9 @@ double ReadMessages(const std::string& path) {
   const double start = CpuSeconds();
   if (!base.Acquire()) std::abort();
   std::size_t lines = 0;
+  std::unique_ptr<Message> message;  // read into again, as the stage does
   for (int32_t i = 1; i <= base.Count(); ++i) {
-    std::unique_ptr<Message> message = base.ReadMessage(i);
+    message = base.ReadMessage(i, std::move(message));
     if (message == nullptr) std::abort();
     lines += message->lines.size();
   }

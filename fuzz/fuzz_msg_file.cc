@@ -42,5 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       again->attr != msg->attr || BodyWithoutLineFeeds(*again) != BodyWithoutLineFeeds(*msg)) {
     abort();
   }
+  // Read again into the message decoded last, the input comes back exactly.
+  std::unique_ptr<Message> reread =
+      DecodeMsgFile(reinterpret_cast<const char*>(data), size, std::move(again));
+  if (reread == nullptr || reread->kludges != msg->kludges || reread->lines != msg->lines ||
+      reread->from != msg->from || reread->to != msg->to || reread->subject != msg->subject ||
+      reread->attr != msg->attr || reread->orig_addr != msg->orig_addr ||
+      reread->dest_addr != msg->dest_addr || reread->date_written != msg->date_written) {
+    abort();
+  }
   return 0;
 }

@@ -101,11 +101,12 @@ int32_t ScanMessages(const ActiveFilters& active, Area& area, int32_t start) {
   const std::string progress = ShortString(g.config_location, kProgressWidth - 8) + "  ";
   int32_t end = base.Count();  // replies written into the area come after it
   int32_t index = start + 1;
+  std::unique_ptr<Message> message;
   while (true) {
     StopOnSignal(area, start, index - 1);
     if (index > end || index > base.Count()) break;
     if (index % kProgressStep == 0) ShowProgress(progress + IntToStr(index));
-    std::unique_ptr<Message> message = base.ReadMessage(index);
+    message = base.ReadMessage(index, std::move(message));
     if (message == nullptr) {
       if (base.LastError() == kSquishMessageBeingWritten) {
         LogLine(MessageText(214, IntToStr(index)));

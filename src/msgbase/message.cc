@@ -255,12 +255,43 @@ void Message::ParseText(const char* buffer, size_t size, ParseTarget target) {
       if (end > lead && line[end - 1] == kCr) --end;
       if (end > lead) {
         if (kludges.capacity() == 0) kludges.reserve(kTypicalKludgeCount);
-        kludges.emplace_back(line + lead, end - lead);
+        AppendLine(kludges, line + lead, end - lead);
       }
     } else {
-      lines.emplace_back(line, length);
+      AppendLine(lines, line, length);
     }
   }
+}
+
+void Message::AppendLine(std::vector<std::string>& target, const char* text, size_t length) {
+  if (spare_.strings.empty()) {
+    target.emplace_back(text, length);
+    return;
+  }
+  std::string& line = target.emplace_back(std::move(spare_.strings.back()));
+  spare_.strings.pop_back();
+  line.assign(text, length);
+}
+
+void Message::Recycle() {
+  attr = kAttrLocal;
+  from.clear();
+  to.clear();
+  subject.clear();
+  orig_addr = FidoAddress();
+  dest_addr = FidoAddress();
+  date_written = MessageDate();
+  date_arrived = MessageDate();
+  for (std::vector<std::string>* list : {&kludges, &lines}) {
+    for (std::string& line : *list) spare_.strings.push_back(std::move(line));
+    list->clear();
+  }
+}
+
+std::unique_ptr<Message> MessageToReadInto(std::unique_ptr<Message> recycled) {
+  if (recycled == nullptr) return std::make_unique<Message>(MessageDate());
+  recycled->Recycle();
+  return recycled;
 }
 
 void Message::ApplyAddressKludges() {

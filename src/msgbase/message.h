@@ -114,7 +114,33 @@ class Message {
   // Completes CHRS:, PID:, INTL, FMPT, TOPT and MSGID: kludges. Called by the
   // bases right before a write.
   void PrepareKludges();
+
+  // Empties the message as Message(MessageDate()) leaves it, for the bases
+  // to read another one into it: the memory of its kludge and body lines
+  // serves the lines ParseText appends next.
+  void Recycle();
+
+ private:
+  // Strings of lines emptied by Recycle, whose memory ParseText takes for
+  // new lines. A copy of a message starts without them.
+  struct SpareLines {
+    SpareLines() = default;
+    SpareLines(const SpareLines&) {}
+    SpareLines(SpareLines&&) = default;
+    SpareLines& operator=(const SpareLines&) { return *this; }
+    SpareLines& operator=(SpareLines&&) = default;
+    std::vector<std::string> strings;
+  };
+
+  // Appends `length` bytes at `text` to `target` as a new line.
+  void AppendLine(std::vector<std::string>& target, const char* text, size_t length);
+
+  SpareLines spare_;
 };
+
+// `recycled` emptied by Recycle, or a new Message(MessageDate()) when it is
+// nullptr: what the bases read a message into.
+std::unique_ptr<Message> MessageToReadInto(std::unique_ptr<Message> recycled);
 
 // The MSGID serial: at start (D * 86400 + S) * 5 (mod 2^32), D whole days
 // since 1 Jan 1990, S seconds since midnight. NextMsgIdSerial returns the

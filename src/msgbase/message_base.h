@@ -62,7 +62,12 @@ class MessageBase {
   virtual int32_t Count() = 0;
   // A new message read from position `index`, address kludges applied;
   // nullptr on any failure.
-  virtual std::unique_ptr<Message> ReadMessage(int32_t index) = 0;
+  std::unique_ptr<Message> ReadMessage(int32_t index) { return ReadMessage(index, nullptr); }
+  // The same read into `recycled`, a message read before and no longer
+  // needed (or nullptr), whose memory then serves again: a scan that reads
+  // message after message needs no new memory for each.
+  virtual std::unique_ptr<Message> ReadMessage(int32_t index,
+                                               std::unique_ptr<Message> recycled) = 0;
   // Appends `msg` as the new last message. Calls msg.PrepareKludges() first,
   // so the caller's object gains the kludges it lacked. A Squish base with a
   // message limit may delete its oldest messages first, shifting positions,

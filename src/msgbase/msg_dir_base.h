@@ -36,7 +36,8 @@ class MsgDirBase : public MessageBase {
   // when the file cannot be opened or read, platform::kErrorFileTooBig for a
   // file above msg_format::kMaxFileSize, kFileErrorEndOfFile for a file
   // shorter than its header or one that shrank while being read.
-  std::unique_ptr<Message> ReadMessage(int32_t index) override;
+  using MessageBase::ReadMessage;
+  std::unique_ptr<Message> ReadMessage(int32_t index, std::unique_ptr<Message> recycled) override;
   // Creates "N.msg" for the next free number above every number seen since
   // Open (also deleted ones). False with the system code when the file
   // cannot be created or written; a partly written file is removed.

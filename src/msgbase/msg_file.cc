@@ -37,11 +37,11 @@ uint16_t MsgFileAttributes(const unsigned char* header) {
   return DecodeWord(header, kAttributeOffset);
 }
 
-std::unique_ptr<Message> DecodeMsgFile(const char* data, size_t size) {
+std::unique_ptr<Message> DecodeMsgFile(const char* data, size_t size,
+                                       std::unique_ptr<Message> recycled) {
   if (size < kHeaderSize) return nullptr;
   const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-  // The date comes from the header.
-  auto msg = std::make_unique<Message>(MessageDate());
+  std::unique_ptr<Message> msg = MessageToReadInto(std::move(recycled));
   msg->from = DecodeText(data, kFromOffset, kFromSize);
   msg->to = DecodeText(data, kToOffset, kToSize);
   msg->subject = DecodeText(data, kSubjectOffset, kSubjectSize);

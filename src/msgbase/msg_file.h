@@ -14,8 +14,10 @@ namespace morvex {
 // A new Message from the bytes of a message file: header fields, kludges,
 // body lines, address kludges applied; date_arrived stays zero. nullptr when
 // the image is shorter than the 190-byte header. Any other content is
-// accepted: the reader never fails on damaged text.
-std::unique_ptr<Message> DecodeMsgFile(const char* data, size_t size);
+// accepted: the reader never fails on damaged text. The message is read into
+// `recycled` when given (see MessageBase::ReadMessage).
+std::unique_ptr<Message> DecodeMsgFile(const char* data, size_t size,
+                                       std::unique_ptr<Message> recycled = nullptr);
 
 // The file image of `msg` as it stands (the caller has run PrepareKludges):
 // header, ^A kludge CR lines, body lines, one NUL.

@@ -385,7 +385,8 @@ int32_t SquishBase::Count() {
       std::min<uint32_t>(header_.message_count, std::numeric_limits<int32_t>::max()));
 }
 
-std::unique_ptr<Message> SquishBase::ReadMessage(int32_t index) {
+std::unique_ptr<Message> SquishBase::ReadMessage(int32_t index,
+                                                 std::unique_ptr<Message> recycled) {
   if (!CheckOpen() || !CheckIndex(index)) return nullptr;
   IndexRecord record;
   if (!ReadMessageRecord(index, &record)) return nullptr;
@@ -415,8 +416,7 @@ std::unique_ptr<Message> SquishBase::ReadMessage(int32_t index) {
   bytes = DataBytes(offset, total, ahead);
   if (bytes == nullptr) return nullptr;
 
-  // The date comes from the message header.
-  auto msg = std::make_unique<Message>(MessageDate());
+  std::unique_ptr<Message> msg = MessageToReadInto(std::move(recycled));
   const uint8_t* header = bytes + kFrameHeaderSize;
   DecodeMessageHeader(header, msg.get());
 

@@ -50,7 +50,8 @@ class SquishBase : public MessageBase {
   // kSquishFrameOutOfBounds (offset or lengths outside the data), or a file
   // error. The control area and the text are each read whole and cut at their
   // first NUL.
-  std::unique_ptr<Message> ReadMessage(int32_t index) override;
+  using MessageBase::ReadMessage;
+  std::unique_ptr<Message> ReadMessage(int32_t index, std::unique_ptr<Message> recycled) override;
   // Deletes the oldest messages (after the SkipCount first ones) while the
   // base holds MaxMessages or more (not when KeepMessagesOnNextWrite asked
   // for this write to keep them), then appends `msg` in the first free frame

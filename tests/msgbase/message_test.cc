@@ -144,6 +144,9 @@ TEST(ParseTextTest, AgreesWithOneLineAtATimeOnRandomTexts) {
   // stretches without a CR: wraps, cuts, kludge continuations and AREA lines.
   const std::string alphabet = "aaaaaaaaaabbbbbbbbb     -.,\r\n\x01AREA:";
   std::mt19937 random(20240601);
+  // Also parsed into one message recycled from round to round, which must
+  // give the same lines with the memory of earlier ones.
+  Message recycled;
   for (int round = 0; round < 20000; ++round) {
     const size_t length = random() % (round % 10 == 0 ? 1200 : 300);
     const int stretch = 1 + static_cast<int>(random() % 8);
@@ -163,8 +166,46 @@ TEST(ParseTextTest, AgreesWithOneLineAtATimeOnRandomTexts) {
                     kludge_target ? Message::ParseTarget::kKludges : Message::ParseTarget::kLines);
       ASSERT_EQ(msg.kludges, want_kludges) << round;
       ASSERT_EQ(msg.lines, want_lines) << round;
+      recycled.Recycle();
+      recycled.ParseText(text.data(), text.size(),
+                         kludge_target ? Message::ParseTarget::kKludges
+                                       : Message::ParseTarget::kLines);
+      ASSERT_EQ(recycled.kludges, want_kludges) << round;
+      ASSERT_EQ(recycled.lines, want_lines) << round;
     }
   }
+}
+
+TEST(MessageTest, RecycleLeavesAnEmptyMessageAndCopiesStayIndependent) {
+  Message msg;
+  msg.attr = kAttrPrivate;
+  msg.from = "Joe";
+  msg.to = "Ann";
+  msg.subject = "Hi";
+  msg.orig_addr = {2, 320, 100, 5};
+  msg.dest_addr = {1, 2, 3, 4};
+  msg.date_arrived = {.day = 1, .month = 2, .year = 2003};
+  msg.kludges = {"MSGID: 2:320/100.5 1"};
+  msg.lines = {"Text\r"};
+  msg.Recycle();
+  const Message fresh{MessageDate()};
+  EXPECT_EQ(msg.attr, fresh.attr);
+  EXPECT_TRUE(msg.from.empty() && msg.to.empty() && msg.subject.empty());
+  EXPECT_EQ(msg.orig_addr, FidoAddress());
+  EXPECT_EQ(msg.dest_addr, FidoAddress());
+  EXPECT_EQ(msg.date_written, MessageDate());
+  EXPECT_EQ(msg.date_arrived, MessageDate());
+  EXPECT_TRUE(msg.kludges.empty() && msg.lines.empty());
+
+  const std::string text = "\x01PID: X\rFirst\rSecond\r";
+  msg.ParseText(text.data(), text.size(), Message::ParseTarget::kLines);
+  Message copy = msg;
+  copy.lines[0] = "Changed\r";
+  msg.Recycle();
+  msg.ParseText(text.data(), text.size(), Message::ParseTarget::kLines);
+  EXPECT_EQ(copy.lines, (Lines{"Changed\r", "Second\r"}));
+  EXPECT_EQ(msg.lines, (Lines{"First\r", "Second\r"}));
+  EXPECT_EQ(msg.kludges, Lines{"PID: X"});
 }
 
 TEST(KludgeTest, FindGetDeleteSet) {

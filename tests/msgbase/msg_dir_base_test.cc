@@ -194,6 +194,25 @@ TEST_F(MsgDirBaseTest, TextRoundTrips) {
   EXPECT_NE(written.find("\rEcho text\r" + std::string(1, '\0')), std::string::npos);
 }
 
+TEST_F(MsgDirBaseTest, ReadingIntoAnEarlierMessageGivesWhatAFreshReadGives) {
+  dir_.Write("1.msg", MessageFile("long", 0, "\x01MSGID: 2:3/4 1\rOne\rTwo\rThree\r"));
+  dir_.Write("2.msg", MessageFile("short", 0, "Only\r"));
+  std::unique_ptr<MsgDirBase> base = OpenBase();
+  for (auto [first, second] : {std::pair{1, 2}, std::pair{2, 1}}) {
+    std::unique_ptr<Message> fresh = base->ReadMessage(second);
+    ASSERT_NE(fresh, nullptr);
+    std::unique_ptr<Message> msg = base->ReadMessage(first);
+    ASSERT_NE(msg, nullptr);
+    msg = base->ReadMessage(second, std::move(msg));
+    ASSERT_NE(msg, nullptr);
+    EXPECT_EQ(msg->subject, fresh->subject);
+    EXPECT_EQ(msg->orig_addr, fresh->orig_addr);
+    EXPECT_EQ(msg->date_written, fresh->date_written);
+    EXPECT_EQ(msg->kludges, fresh->kludges);
+    EXPECT_EQ(msg->lines, fresh->lines);
+  }
+}
+
 TEST_F(MsgDirBaseTest, DamagedFilesAreListedButNotRead) {
   WriteMessages({1});
   dir_.Write("7.Msg", std::string(100, 'x'));

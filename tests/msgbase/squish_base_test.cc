@@ -296,6 +296,38 @@ TEST_F(SquishBaseTest, WrittenMessagesReadBack) {
   }
 }
 
+TEST_F(SquishBaseTest, ReadingIntoAnEarlierMessageGivesWhatAFreshReadGives) {
+  SquishBase base(base_);
+  ASSERT_TRUE(base.Acquire());
+  Message rich = NewMessage("Rich", "Joe User", {"One\r", "Two\r", "Three\r", "Four\r"});
+  rich.orig_addr = {2, 320, 100, 5};
+  rich.date_arrived = {.day = 6, .month = 3, .year = 2005};
+  rich.kludges = {"MSGID: 2:320/100.5 12345678", "REPLY: 1:2/3 1"};
+  ASSERT_TRUE(base.WriteMessage(rich));
+  Message plain = NewMessage("Plain", "Ann", {"Only\r"});
+  ASSERT_TRUE(base.WriteMessage(plain));
+
+  // Each order: fewer lines after more, and more after fewer.
+  for (auto [first, second] : {std::pair{1, 2}, std::pair{2, 1}}) {
+    std::unique_ptr<Message> fresh = base.ReadMessage(second);
+    ASSERT_NE(fresh, nullptr);
+    std::unique_ptr<Message> msg = base.ReadMessage(first);
+    ASSERT_NE(msg, nullptr);
+    msg = base.ReadMessage(second, std::move(msg));
+    ASSERT_NE(msg, nullptr);
+    EXPECT_EQ(msg->attr, fresh->attr);
+    EXPECT_EQ(msg->from, fresh->from);
+    EXPECT_EQ(msg->to, fresh->to);
+    EXPECT_EQ(msg->subject, fresh->subject);
+    EXPECT_EQ(msg->orig_addr, fresh->orig_addr);
+    EXPECT_EQ(msg->dest_addr, fresh->dest_addr);
+    EXPECT_EQ(msg->date_written, fresh->date_written);
+    EXPECT_EQ(msg->date_arrived, fresh->date_arrived);
+    EXPECT_EQ(msg->kludges, fresh->kludges);
+    EXPECT_EQ(msg->lines, fresh->lines);
+  }
+}
+
 TEST_F(SquishBaseTest, OperationsNeedAnAcquiredBase) {
   WriteMessages(2);
   SquishBase base(base_);

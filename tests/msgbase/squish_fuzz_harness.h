@@ -146,9 +146,11 @@ inline bool RunSquishFuzzInput(const uint8_t* input, size_t size, const std::str
           return false;
         }
         if (base.Count() == count + 1) {
+          // Read into the message read last, as a scan does.
+          std::unique_ptr<Message> now;
           for (int32_t i = 1; i <= count; ++i) {
             if (before[i - 1] == nullptr) continue;
-            auto now = base.ReadMessage(i);
+            now = base.ReadMessage(i, std::move(now));
             if (now == nullptr || now->subject != before[i - 1]->subject ||
                 now->lines != before[i - 1]->lines || now->kludges != before[i - 1]->kludges) {
               return false;
