@@ -1,6 +1,8 @@
 // Squish base speed on a big area, each figure as a ratio against moving the
 // same bytes with plain read()/write() in the same run:
-//  (a) ReadMessage of every message of a base of N messages of about 2 KB;
+//  (a) ReadMessage of every message of a base of N messages of about 2 KB,
+//      each into a new message and each into the message read before (as
+//      the filter scan reads);
 //  (b) WriteMessage of N messages into an empty base;
 //  (c) SetLastRead and GetLastRead (a binary search of the index file).
 // Two baselines for (a) and (b), both sequential over the same file
@@ -208,7 +210,7 @@ int main(int argc, char** argv) {
   }
 
   // (a) Reading every message.
-  double best_read = 1e9, best_plain_read = 1e9, best_block_read = 1e9;
+  double best_read = 1e9, best_recycled_read = 1e9, best_plain_read = 1e9, best_block_read = 1e9;
   long grown_kb = 0;
   size_t checksum = 0;
   for (int round = 0; round < kRounds; ++round) {
@@ -225,6 +227,19 @@ int main(int argc, char** argv) {
     base.Release();
     best_read = std::min(best_read, Seconds(start));
     grown_kb = std::max(grown_kb, ResidentKilobytes() - resident_before);
+
+    // The same, each message read into the one read before, as a scan does.
+    SquishBase again(base_path);
+    start = Clock::now();
+    if (!again.Acquire()) return 1;
+    std::unique_ptr<Message> msg;
+    for (int32_t i = 1; i <= count; ++i) {
+      msg = again.ReadMessage(i, std::move(msg));
+      if (!msg) return 1;
+      checksum += msg->lines.size();
+    }
+    again.Release();
+    best_recycled_read = std::min(best_recycled_read, Seconds(start));
     best_plain_read = std::min(best_plain_read, PlainRead(plain_path, frames));
     best_block_read = std::min(best_block_read, BlockRead(plain_path));
   }
@@ -285,6 +300,7 @@ int main(int argc, char** argv) {
   Report("(a) ReadMessage, all", best_read, n, best_block_read, best_plain_read);
   std::printf("    of which the Message built from the same bytes in memory: %.2f us/msg\n",
               1e6 * best_model / n);
+  Report("(a) into the last read", best_recycled_read, n, best_block_read, best_plain_read);
   Report("(b) WriteMessage, all", best_write, n, best_block_write, best_plain_write);
   std::printf(
       "(c) Set+GetLastRead:    %7.3f s  %6.2f us/pair plain 4-byte pwrite+pread %.2f us  "
