@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/code_page.h"
 #include "platform/environment.h"
+#include "support/text.h"
 
 namespace morvex {
 namespace {
@@ -15,12 +15,6 @@ std::string Sanitized(std::string_view text) {
   for (char& c : out) {
     if (IsUnsafe(static_cast<unsigned char>(c))) c = '*';
   }
-  return out;
-}
-
-std::string UpperCased(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(platform::FoldChar(static_cast<unsigned char>(c)));
   return out;
 }
 
@@ -40,13 +34,13 @@ void EnvironmentBlock::CopyEnvironment() {
 
 void EnvironmentBlock::Set(std::string_view name, std::string_view value) {
   if (value.empty()) return;
-  std::string key = Sanitized(UpperCased(name));
+  std::string key = Sanitized(UpperCase(name));
   std::erase_if(entries_, [&](const std::string& entry) { return Defines(entry, key); });
   entries_.push_back(key + "=" + Sanitized(value));
 }
 
 void EnvironmentBlock::Remove(std::string_view name) {
-  std::string key = UpperCased(name);
+  std::string key = UpperCase(name);
   std::erase_if(entries_, [&](const std::string& entry) { return Defines(entry, key); });
 }
 

@@ -1,9 +1,9 @@
 #include "support/search_path.h"
 
-#include "platform/code_page.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/path_case.h"
+#include "support/text.h"
 
 namespace morvex {
 namespace {
@@ -32,10 +32,7 @@ std::string SearchPath(std::string_view variable, std::string_view file) {
   if (platform::CurrentDirectory(&current) == 0 && FindFile(current + name, &found)) {
     return found;
   }
-  std::string variable_name(variable.substr(0, kMaxVariableName));
-  for (char& c : variable_name) {
-    c = static_cast<char>(platform::FoldChar(static_cast<unsigned char>(c)));
-  }
+  std::string variable_name = UpperCase(variable.substr(0, kMaxVariableName));
   std::string list = platform::GetEnvironmentVariable(variable_name).value_or("");
   size_t start = 0;
   while (start <= list.size()) {

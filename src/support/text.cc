@@ -72,12 +72,7 @@ std::string_view TrimBlanksView(std::string_view text) {
 std::string IntToStr(int32_t value) { return std::to_string(value); }
 
 bool StrToInt(std::string_view text, int32_t* value) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (end > 0 && IsBlank(text[end - 1])) --end;
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  std::string_view s = text.substr(begin, end - begin);
-
+  std::string_view s = TrimBlanksView(text);
   bool negative = false;
   if (!s.empty() && s.front() == '-') {
     negative = true;

@@ -28,13 +28,6 @@ void SplitAtDelimiter(const std::string& copy, char delimiter, std::string* toke
   *remainder = std::move(rest);
 }
 
-// TrimBlanks without a copy.
-std::string_view TrimmedView(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-  return text;
-}
-
 }  // namespace
 
 void NextToken(std::string_view source, char delimiter, std::string* token,
@@ -104,7 +97,7 @@ StringCollection WrapText(std::string_view text, int width) {
       if (i < 2) i = w;
     }
     lines.AddStr(rest.substr(0, i));
-    rest = TrimmedView(rest.substr(std::min(i, rest.size())));
+    rest = TrimBlanksView(rest.substr(std::min(i, rest.size())));
   }
   return lines;
 }
