@@ -23,7 +23,7 @@ LocalDateTime FromTm(const struct tm& t) {
 LocalDateTime Now() {
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
-  struct tm t;
+  struct tm t = {};
   localtime_r(&now.tv_sec, &t);
   LocalDateTime d = FromTm(t);
   d.hundredths = static_cast<int>(now.tv_nsec / 10000000);

@@ -1,9 +1,8 @@
 #include "support/dates.h"
 
-#include <chrono>
-#include <ctime>
 #include <utility>
 
+#include "platform/clock.h"
 #include "support/text.h"
 
 namespace morvex {
@@ -50,17 +49,6 @@ void ReplaceAll(std::string* text, char from, char to) {
   for (char& c : *text) {
     if (c == from) c = to;
   }
-}
-
-std::tm LocalNow(int* hundredths) {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  if (hundredths != nullptr) {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch());
-    *hundredths = static_cast<int>((ms.count() % 1000 + 1000) % 1000 / 10);
-  }
-  const std::tm* local = std::localtime(&t);  // the program has a single thread
-  return local != nullptr ? *local : std::tm{};
 }
 
 }  // namespace
@@ -148,8 +136,8 @@ CalendarDate DaysToDate(DayNumber n) {
 }
 
 DayNumber Today() {
-  const std::tm now = LocalNow(nullptr);
-  return DateToDays(now.tm_mday, now.tm_mon + 1, now.tm_year + 1900);
+  const platform::LocalDateTime now = platform::Now();
+  return DateToDays(now.day, now.month, now.year);
 }
 
 int32_t TimeToSeconds(int hour, int minute, int second) {
@@ -167,8 +155,8 @@ ClockTime SecondsToTime(int32_t seconds) {
 }
 
 int32_t SecondsNow() {
-  const std::tm now = LocalNow(nullptr);
-  return now.tm_hour * 3600 + now.tm_min * 60 + now.tm_sec;
+  const platform::LocalDateTime now = platform::Now();
+  return now.hour * 3600 + now.minute * 60 + now.second;
 }
 
 std::string FormatDate(std::string_view pattern, int day, int month, int year) {
@@ -231,9 +219,8 @@ DateTimeSpan DateTimeDiff(DateTime a, DateTime b) {
 }
 
 int32_t HundredthsNow() {
-  int hundredths = 0;
-  const std::tm now = LocalNow(&hundredths);
-  return now.tm_hour * 360000 + now.tm_min * 6000 + now.tm_sec * 100 + hundredths;
+  const platform::LocalDateTime now = platform::Now();
+  return now.hour * 360000 + now.minute * 6000 + now.second * 100 + now.hundredths;
 }
 
 int32_t HundredthsSince(int32_t start) { return HundredthsNow() - start; }
