@@ -100,8 +100,7 @@ uint16_t Word(const unsigned char* bytes) {
 // Reads exactly n bytes at `offset`: 0, kErrorNotMessageFile when the file
 // ends before (a truncated file), or the code of the failed read.
 int ReadAt(SharedFile* file, int64_t offset, void* buffer, std::size_t n) {
-  if (!file->Seek(offset)) return file->error();
-  if (file->ReadExact(buffer, n)) return 0;
+  if (file->ReadExactAt(offset, buffer, n)) return 0;
   return file->error() == kFileErrorEndOfFile ? kErrorNotMessageFile : file->error();
 }
 
