@@ -15,6 +15,7 @@
 #include "support/dates.h"
 #include "support/exit_status.h"
 #include "support/shared_file.h"
+#include "support/switch_value.h"
 #include "support/text.h"
 
 namespace morvex {
@@ -63,26 +64,6 @@ void WriteErr(std::string_view bytes) {
 bool OutputIsTerminal() {
   if (ConsoleCapture* capture = State().capture) return capture->terminal;
   return platform::StdoutIsTerminal();
-}
-
-// The value of a switch "-KEY=value" or "/KEY=value", KEY four characters
-// ending in '=' and compared without regard to case.
-bool SwitchValue(const std::string& argument, std::string_view key, std::string* value) {
-  if (argument.size() < 1 + key.size() || (argument[0] != '-' && argument[0] != '/')) return false;
-  if (UpperCase(std::string_view(argument).substr(1, key.size())) != key) return false;
-  *value = argument.substr(1 + key.size());
-  return true;
-}
-
-// The value of the last such switch among the arguments after argument 0.
-std::optional<std::string> LastSwitchValue(const std::vector<std::string>& args,
-                                           std::string_view key) {
-  std::optional<std::string> found;
-  std::string value;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (SwitchValue(args[i], key, &value)) found = value;
-  }
-  return found;
 }
 
 std::string ProgramDirOf(const std::vector<std::string>& args) {

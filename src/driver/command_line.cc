@@ -5,6 +5,7 @@
 #include "config/log.h"
 #include "config/message_catalog.h"
 #include "platform/process_settings.h"
+#include "support/switch_value.h"
 #include "support/text.h"
 
 namespace morvex {
@@ -66,15 +67,7 @@ void ProcessCommandLine(const std::vector<std::string>& args, Settings* settings
 }
 
 std::string ConfigFileName(const std::vector<std::string>& args) {
-  std::optional<std::string> name;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& argument = args[i];
-    if (argument.size() >= 5 && IsSwitchPrefix(argument[0]) &&
-        UpperCase(argument.substr(1, 4)) == "CFG=") {
-      name = argument.substr(5);
-    }
-  }
-  if (name.has_value()) return *name;
+  if (std::optional<std::string> name = LastSwitchValue(args, "CFG=")) return *name;
   PathParts program = SplitPath(args.empty() ? std::string("morvex") : args[0]);
   return program.directory + program.name + ".Cfg";
 }
