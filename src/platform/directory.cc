@@ -59,18 +59,13 @@ class OpenDirectory {
 // Opens `directory`, found without regard to case; *path receives the
 // spelling opened.
 DIR* OpenDirectoryNoCase(const std::string& directory, std::string* path, int* error) {
-  *path = directory.empty() ? "." : directory;
-  DIR* dir = opendir(path->c_str());
-  if (dir == nullptr && errno == ENOENT) {
-    std::string resolved;
-    if (!ResolveExistingPath(*path, &resolved) || resolved == *path) {
-      *error = kErrorNotFound;
-      return nullptr;
-    }
-    *path = resolved;
-    dir = opendir(path->c_str());
-  }
-  *error = dir == nullptr ? errno : kOk;
+  DIR* dir = nullptr;
+  *error = CallWithExistingSpelling(directory.empty() ? "." : directory,
+                                    [&](const std::string& spelling) {
+                                      *path = spelling;
+                                      dir = opendir(spelling.c_str());
+                                      return dir != nullptr;
+                                    });
   return dir;
 }
 

@@ -13,12 +13,6 @@ constexpr size_t kMaxAttributeName = 255;
 // for its size and reading it.
 constexpr int kMaxSizeRetries = 8;
 
-// The spelling on disk of `path` when the exact one does not exist.
-std::string ExistingSpelling(const std::string& path) {
-  std::string resolved;
-  return ResolveExistingPath(path, &resolved) ? resolved : path;
-}
-
 bool IsNotSupported(int error) { return error == kErrorAttributesNotSupported; }
 
 // Reads a list or a value whose size the system reports when asked with an

@@ -14,17 +14,14 @@ namespace {
 
 // stat() of the path, found without regard to case; 0 or an errno value.
 int StatNoCase(const std::string& path, struct stat* st) {
-  if (stat(path.c_str(), st) == 0) return kOk;
-  if (errno != ENOENT) return errno;
-  std::string resolved;
-  if (!ResolveExistingPath(path, &resolved) || resolved == path) return kErrorNotFound;
-  return stat(resolved.c_str(), st) == 0 ? kOk : errno;
+  return CallWithExistingSpelling(
+      path, [st](const std::string& spelling) { return stat(spelling.c_str(), st) == 0; });
 }
 
-// The spelling on disk of an existing `path`, or `path` itself.
-std::string ExistingSpelling(const std::string& path) {
-  std::string resolved;
-  return ResolveExistingPath(path, &resolved) ? resolved : path;
+// lstat() of the path, found without regard to case.
+int LstatNoCase(const std::string& path, struct stat* st) {
+  return CallWithExistingSpelling(
+      path, [st](const std::string& spelling) { return lstat(spelling.c_str(), st) == 0; });
 }
 
 }  // namespace
@@ -46,10 +43,7 @@ bool IsRegularFile(const std::string& path) {
 
 bool IsSymbolicLink(const std::string& path) {
   struct stat st;
-  if (lstat(path.c_str(), &st) == 0) return S_ISLNK(st.st_mode);
-  std::string resolved;
-  if (errno != ENOENT || !ResolveExistingPath(path, &resolved) || resolved == path) return false;
-  return lstat(resolved.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  return LstatNoCase(path, &st) == kOk && S_ISLNK(st.st_mode);
 }
 
 int MakeDirectory(const std::string& path) {
@@ -61,19 +55,13 @@ int MakeDirectory(const std::string& path) {
 }
 
 int RemoveFile(const std::string& path) {
-  if (unlink(path.c_str()) == 0) return kOk;
-  if (errno != ENOENT) return errno;
-  std::string resolved;
-  if (!ResolveExistingPath(path, &resolved) || resolved == path) return kErrorNotFound;
-  return unlink(resolved.c_str()) == 0 ? kOk : errno;
+  return CallWithExistingSpelling(
+      path, [](const std::string& spelling) { return unlink(spelling.c_str()) == 0; });
 }
 
 int RemoveDirectory(const std::string& path) {
-  if (rmdir(path.c_str()) == 0) return kOk;
-  if (errno != ENOENT) return errno;
-  std::string resolved;
-  if (!ResolveExistingPath(path, &resolved) || resolved == path) return kErrorNotFound;
-  return rmdir(resolved.c_str()) == 0 ? kOk : errno;
+  return CallWithExistingSpelling(
+      path, [](const std::string& spelling) { return rmdir(spelling.c_str()) == 0; });
 }
 
 int RenameFile(const std::string& from, const std::string& to) {

@@ -89,6 +89,11 @@ bool ResolveExistingPath(const std::string& path, std::string* resolved) {
   return true;
 }
 
+std::string ExistingSpelling(const std::string& path) {
+  std::string resolved;
+  return ResolveExistingPath(path, &resolved) ? resolved : path;
+}
+
 bool ResolvePathForCreate(const std::string& path, std::string* resolved, bool* exists) {
   if (path.empty()) return false;
   std::string_view trimmed = WithoutTrailingSlashes(path);

@@ -10,8 +10,11 @@
 #ifndef MORVEX_PLATFORM_PATH_CASE_H_
 #define MORVEX_PLATFORM_PATH_CASE_H_
 
+#include <cerrno>
 #include <string>
 #include <string_view>
+
+#include "platform/system_error.h"
 
 namespace morvex::platform {
 
@@ -23,6 +26,23 @@ namespace morvex::platform {
 // unchanged. A match costs one scan of each directory whose component was
 // missing, so a miss in a directory of 100,000 files reads all its entries.
 bool ResolveExistingPath(const std::string& path, std::string* resolved);
+
+// The spelling on disk of an existing `path`, or `path` itself when nothing
+// matches (the call made with it then reports the missing file).
+std::string ExistingSpelling(const std::string& path);
+
+// Runs `call(spelling)` on `path` and, only when that names nothing, on the
+// spelling found by ResolveExistingPath. `call` wraps one system call: true on
+// success, false with errno set. Returns 0 or the errno value of the last try
+// (kErrorNotFound when no spelling matches).
+template <typename Call>
+int CallWithExistingSpelling(const std::string& path, Call call) {
+  if (call(path)) return kOk;
+  if (errno != ENOENT) return errno;
+  std::string resolved;
+  if (!ResolveExistingPath(path, &resolved) || resolved == path) return kErrorNotFound;
+  return call(resolved) ? kOk : errno;
+}
 
 // The name under which `path` is to be created. The directories are resolved
 // as above; the last component becomes the existing entry that matches it
