@@ -30,6 +30,27 @@ int OpenRetrying(const std::string& path, int flags, int create_mode) {
   }
 }
 
+// Opens an existing `path`, found without regard to case. The descriptor,
+// or -1 with the error in *error.
+int OpenExisting(const std::string& path, int flags, int* error) {
+  int fd = -1;
+  *error = CallWithExistingSpelling(path, [&](const std::string& spelling) {
+    fd = OpenRetrying(spelling, flags, 0);
+    return fd >= 0;
+  });
+  return fd;
+}
+
+// fstat() of a descriptor just opened, refusing what the open does not
+// accept: kErrorIsDirectory for a directory, kErrorNotRegularFile for
+// anything but a regular file when `regular_only`.
+int StatOpened(int fd, bool regular_only, struct stat* st) {
+  if (fstat(fd, st) != 0) return errno;
+  if (S_ISDIR(st->st_mode)) return kErrorIsDirectory;
+  if (regular_only && !S_ISREG(st->st_mode)) return kErrorNotRegularFile;
+  return kOk;
+}
+
 // How long LockRange sleeps between two tries.
 constexpr int kLockRetryMs = 5;
 
@@ -106,31 +127,27 @@ int File::OpenPath(const std::string& path, int flags, int create_mode, bool cre
                    bool regular_only) {
   Close();
   flags |= O_CLOEXEC | O_NONBLOCK;
-  int fd = OpenRetrying(path, flags, create_mode);
-  if (fd < 0 && errno == ENOENT) {
-    std::string resolved;
-    if (creates) {
+  int error = kOk;
+  int fd = -1;
+  if (!creates) {
+    fd = OpenExisting(path, flags, &error);
+    if (fd < 0) return error;
+  } else {
+    fd = OpenRetrying(path, flags, create_mode);
+    if (fd < 0 && errno == ENOENT) {
+      std::string resolved;
       bool exists = false;
       if (!ResolvePathForCreate(path, &resolved, &exists)) return kErrorNotFound;
       fd = OpenRetrying(resolved, exists ? flags : flags | O_CREAT, create_mode);
-    } else {
-      if (!ResolveExistingPath(path, &resolved) || resolved == path) return kErrorNotFound;
-      fd = OpenRetrying(resolved, flags, create_mode);
     }
+    if (fd < 0) return errno;
   }
-  if (fd < 0) return errno;
 
   struct stat st;
-  int error = kOk;
-  if (fstat(fd, &st) != 0) {
-    error = errno;
-  } else if (S_ISDIR(st.st_mode)) {
-    error = kErrorIsDirectory;
-  } else if (regular_only && !S_ISREG(st.st_mode)) {
-    error = kErrorNotRegularFile;
-  } else if (int status = fcntl(fd, F_GETFL);
-             status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
-    error = errno;
+  error = StatOpened(fd, regular_only, &st);
+  if (error == kOk) {
+    int status = fcntl(fd, F_GETFL);
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) error = errno;
   }
   if (error != kOk) {
     close(fd);
@@ -145,27 +162,20 @@ int ReadWholeFile(const std::string& path, uint64_t max_size, std::string* bytes
                   uint64_t* size_on_disk) {
   bytes->clear();
   *size_on_disk = 0;
-  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
-  int fd = OpenRetrying(path, flags, 0);
-  if (fd < 0 && errno == ENOENT) {
-    std::string resolved;
-    if (!ResolveExistingPath(path, &resolved) || resolved == path) return kErrorNotFound;
-    fd = OpenRetrying(resolved, flags, 0);
-  }
-  if (fd < 0) return errno;
+  int error = kOk;
+  int fd = OpenExisting(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK, &error);
+  if (fd < 0) return error;
   // The descriptor never leaves this function, so O_NONBLOCK can stay: it
   // changes nothing for the regular file read here.
   File file;
   file.fd_ = fd;
   struct stat st;
-  if (fstat(fd, &st) != 0) return errno;
-  if (S_ISDIR(st.st_mode)) return kErrorIsDirectory;
-  if (!S_ISREG(st.st_mode)) return kErrorNotRegularFile;
+  if (error = StatOpened(fd, /*regular_only=*/true, &st); error != kOk) return error;
   *size_on_disk = static_cast<uint64_t>(st.st_size);
   if (*size_on_disk > max_size) return kErrorFileTooBig;
   bytes->resize(static_cast<size_t>(*size_on_disk));
   size_t done = 0;
-  const int error = file.Read(bytes->data(), bytes->size(), &done);
+  error = file.Read(bytes->data(), bytes->size(), &done);
   bytes->resize(done);
   return error;
 }
