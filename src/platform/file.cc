@@ -16,13 +16,6 @@
 namespace morvex::platform {
 namespace {
 
-// How OpenPath treats a name that does not exist in its exact spelling.
-enum class Missing {
-  kFail,       // look for it without regard to case, else fail
-  kCreate,     // use an entry that matches without regard to case, else create
-  kCreateNew,  // fail when any entry matches, else create exclusively
-};
-
 int OpenRetrying(const std::string& path, int flags, int create_mode) {
   for (;;) {
     int fd = open(path.c_str(), flags, create_mode);
