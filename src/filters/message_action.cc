@@ -44,15 +44,6 @@ const KindWord& WordOf(ActionKind kind) {
   return kKindWords[0];
 }
 
-bool WritesToTarget(ActionKind kind) {
-  return kind == ActionKind::kMoveTo || kind == ActionKind::kCopyTo ||
-         kind == ActionKind::kForwardTo;
-}
-
-bool IsFileRequest(ActionKind kind) {
-  return kind == ActionKind::kAllFix || kind == ActionKind::kAllFixMore;
-}
-
 // The options after the area name of MOVETO, COPYTO and FORWARDTO.
 void ParseTargetOptions(std::string rest, MessageAction* action) {
   while (!rest.empty()) {
@@ -206,6 +197,15 @@ ActionCounters& MessageActionCounters() {
 }
 
 std::string_view ActionWord(ActionKind kind) { return WordOf(kind).word; }
+
+bool WritesToTarget(ActionKind kind) {
+  return kind == ActionKind::kMoveTo || kind == ActionKind::kCopyTo ||
+         kind == ActionKind::kForwardTo;
+}
+
+bool IsFileRequest(ActionKind kind) {
+  return kind == ActionKind::kAllFix || kind == ActionKind::kAllFixMore;
+}
 
 std::unique_ptr<MessageAction> ParseAction(std::string_view text) {
   std::string word;

@@ -128,6 +128,11 @@ void DumpAction(const MessageAction& action);
 // The word of a kind as written in a block: "DELETE", "MOVETO", ...
 std::string_view ActionWord(ActionKind kind);
 
+// MOVETO, COPYTO and FORWARDTO: the kinds that write into a target area.
+bool WritesToTarget(ActionKind kind);
+// ALLFIX and ALLFIXMORE: the kinds that answer file requests.
+bool IsFileRequest(ActionKind kind);
+
 // Adds an area's tag to WrittenAreaList unless it is there.
 void NoteAreaWritten(const Area& area);
 

@@ -137,10 +137,7 @@ void FilterBlockReader::ReplyText(std::optional<TemplateLines>* slot, int twice_
 // the area leaves the scan.
 void DropWrittenAreas(MessageFilter& filter) {
   for (const MessageAction* action : filter.actions) {
-    if (action->kind != ActionKind::kMoveTo && action->kind != ActionKind::kCopyTo &&
-        action->kind != ActionKind::kForwardTo) {
-      continue;
-    }
+    if (!WritesToTarget(action->kind)) continue;
     int index;
     if (filter.scan_areas.Search(action->argument, &index)) {
       ReportError(g.config_location, MessageText(49, filter.scan_areas.At(index)->tag));
@@ -155,9 +152,7 @@ MessageFilter::~MessageFilter() { scan_areas.DeleteAll(); }
 
 bool MessageFilter::AnswersFileRequests() const {
   for (const MessageAction* action : actions) {
-    if (action->kind == ActionKind::kAllFix || action->kind == ActionKind::kAllFixMore) {
-      return true;
-    }
+    if (IsFileRequest(action->kind)) return true;
   }
   return false;
 }
