@@ -87,6 +87,10 @@ void DefineForeignArea(std::string_view line) { AddArea(line, Keep::kEarlier); }
 
 void DefineForeignFileArea(std::string_view text) { AddFileArea(text, 96); }
 
+void NoteAreaWritten(const Area& area) {
+  if (g.written_area_list != nullptr) g.written_area_list->Insert(area.tag);
+}
+
 void AddRequestAreas(std::string_view pattern) {
   AddSelectedAreas(*g.file_area_list, pattern, *g.request_area_list);
 }

@@ -119,6 +119,10 @@ void DefineFileArea(std::string_view text);
 void DefineForeignArea(std::string_view line);
 void DefineForeignFileArea(std::string_view text);
 
+// Adds an area's tag to WrittenAreaList unless it is there: a stage that
+// wrote a message into the area.
+void NoteAreaWritten(const Area& area);
+
 // AFXSCAN: every file area matching `pattern` joins g.request_area_list.
 void AddRequestAreas(std::string_view pattern);
 // AFXUNSCAN: every file area matching `pattern` leaves g.request_area_list.

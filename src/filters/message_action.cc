@@ -301,10 +301,6 @@ void DumpAction(const MessageAction& action) {
   if ((action.options & kActionPublic) != 0) LogLine(MessageText(92));
 }
 
-void NoteAreaWritten(const Area& area) {
-  if (g.written_area_list != nullptr) g.written_area_list->Insert(area.tag);
-}
-
 void LogEnvironmentSizes(const EnvironmentBlock& environment) {
   LogLine(MessageText(176));
   for (const std::string& entry : environment.entries()) {

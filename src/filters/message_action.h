@@ -133,9 +133,6 @@ bool WritesToTarget(ActionKind kind);
 // ALLFIX and ALLFIXMORE: the kinds that answer file requests.
 bool IsFileRequest(ActionKind kind);
 
-// Adds an area's tag to WrittenAreaList unless it is there.
-void NoteAreaWritten(const Area& area);
-
 // Logs what a command that could not be started was given as its
 // environment: message 176, then for every variable its name and the bytes
 // it takes (216), then the size of the whole block (217). Never the values:
