@@ -260,6 +260,10 @@ void Area::FinishMessage(Message& message) const {
   if (kind == AreaKind::kNet) message.DeleteKludge("AREA:");
 }
 
+int32_t Area::ScanUserNumber() const {
+  return format == BaseType::kSquish ? g.settings.squish_user_no : g.settings.fido_user_no;
+}
+
 std::string DefinitionErrorText(uint16_t code) {
   switch (code) {
     case 20:

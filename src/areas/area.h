@@ -90,6 +90,10 @@ class Area {
   // missing, no AREA: kludge in a netmail area.
   void FinishMessage(Message& message) const;
 
+  // The user number whose last-read position marks the messages the filters
+  // have examined: SQUISHUSERNO in a Squish base, FIDOUSERNO in a *.MSG one.
+  int32_t ScanUserNumber() const;
+
   // The fields, in the order of the definition.
   std::string tag;          // key of AreaList; empty when absent
   bool valid = false;       // the definition was understood

@@ -87,20 +87,16 @@ void DefineForeignArea(std::string_view line) { AddArea(line, Keep::kEarlier); }
 
 void DefineForeignFileArea(std::string_view text) { AddFileArea(text, 96); }
 
+void NoteAreaWritten(const Area& area) {
+  if (g.written_area_list != nullptr) g.written_area_list->Insert(area.tag);
+}
+
 void AddRequestAreas(std::string_view pattern) {
-  std::unique_ptr<AreaSelection<FileArea>> selection = SelectAreas(*g.file_area_list, pattern);
-  if (selection == nullptr) return;
-  for (FileArea* area : *selection) g.request_area_list->Insert(area);
+  AddSelectedAreas(*g.file_area_list, pattern, *g.request_area_list);
 }
 
 void RemoveRequestAreas(std::string_view pattern) {
-  std::unique_ptr<AreaSelection<FileArea>> selection = SelectAreas(*g.file_area_list, pattern);
-  if (selection == nullptr) return;
-  RequestAreaList& requests = *g.request_area_list;
-  for (FileArea* area : *selection) {
-    int index;
-    if (requests.Search(area->tag, &index)) requests.AtDelete(index);
-  }
+  RemoveSelectedAreas(*g.file_area_list, pattern, *g.request_area_list);
 }
 
 }  // namespace morvex

@@ -85,6 +85,29 @@ std::unique_ptr<AreaSelection<T>> SelectAreas(const NameKeyedCollection<T, &T::t
   return selection;
 }
 
+// SCAN and its kin: every area of `list` matching `pattern` (SelectAreas)
+// joins `into`; an area there already stays once.
+template <typename T>
+void AddSelectedAreas(const NameKeyedCollection<T, &T::tag>& list, std::string_view pattern,
+                      NameKeyedCollection<T, &T::tag>& into) {
+  std::unique_ptr<AreaSelection<T>> selection = SelectAreas(list, pattern);
+  if (selection == nullptr) return;
+  for (T* area : *selection) into.Insert(area);
+}
+
+// UNSCAN and its kin: every area of `list` matching `pattern` leaves `into`,
+// which only refers to its areas.
+template <typename T>
+void RemoveSelectedAreas(const NameKeyedCollection<T, &T::tag>& list, std::string_view pattern,
+                         NameKeyedCollection<T, &T::tag>& into) {
+  std::unique_ptr<AreaSelection<T>> selection = SelectAreas(list, pattern);
+  if (selection == nullptr) return;
+  for (T* area : *selection) {
+    int index;
+    if (into.Search(area->tag, &index)) into.AtDelete(index);
+  }
+}
+
 // An AREA or AREADEF line of the configuration (the keyword first) into
 // g.area_list; the later definition of a tag wins.
 void DefineArea(std::string_view line);
@@ -95,6 +118,10 @@ void DefineFileArea(std::string_view text);
 // lists; the earlier definition of a tag wins.
 void DefineForeignArea(std::string_view line);
 void DefineForeignFileArea(std::string_view text);
+
+// Adds an area's tag to WrittenAreaList unless it is there: a stage that
+// wrote a message into the area.
+void NoteAreaWritten(const Area& area);
 
 // AFXSCAN: every file area matching `pattern` joins g.request_area_list.
 void AddRequestAreas(std::string_view pattern);

@@ -58,9 +58,9 @@ class BlockParser {
  private:
   void Handle(const std::string& keyword, const std::string& argument) {
     if (keyword == "SCAN") {
-      Scan(argument);
+      AddSelectedAreas(*g.file_area_list, argument, filter_->areas);
     } else if (keyword == "UNSCAN") {
-      Unscan(argument);
+      RemoveSelectedAreas(*g.file_area_list, argument, filter_->areas);
     } else if (keyword == "HEADER") {
       if (filter_->header) FatalError(g.config_location, MessageText(116));
       ReadText(&filter_->header);
@@ -79,21 +79,6 @@ class BlockParser {
       SetOnce(&filter_->subject, keyword, argument);
     } else {
       FatalError(g.config_location, MessageText(122, keyword));
-    }
-  }
-
-  void Scan(const std::string& pattern) {
-    std::unique_ptr<AreaSelection<FileArea>> selection = SelectAreas(*g.file_area_list, pattern);
-    if (selection == nullptr) return;
-    for (FileArea* area : *selection) filter_->areas.Insert(area);
-  }
-
-  void Unscan(const std::string& pattern) {
-    std::unique_ptr<AreaSelection<FileArea>> selection = SelectAreas(*g.file_area_list, pattern);
-    if (selection == nullptr) return;
-    for (FileArea* area : *selection) {
-      int index;
-      if (filter_->areas.Search(area->tag, &index)) filter_->areas.AtDelete(index);
     }
   }
 

@@ -77,7 +77,7 @@ void PostAnnouncement(FileFilter& filter) {
     FatalError(MessageText(147),
                MessageText(31, Params({BaseErrorText(area.base->LastError()), filter.target})));
   }
-  if (g.written_area_list != nullptr) g.written_area_list->Insert(area.tag);
+  NoteAreaWritten(area);
 }
 
 void OutputAreaHeading(FileFilter& filter, const FileArea& area) {

@@ -33,19 +33,12 @@ bool IsSeparator(std::string_view name) {
   return !name.empty() && name.find_first_not_of('-') == std::string_view::npos;
 }
 
-// TrimBlanks without a copy.
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-  return text;
-}
-
 // The description after the separator at position `at` of an entry line,
 // as NextToken gives a remainder: at most 240 characters after the
 // separator, trimmed, tabs turned into blanks.
 std::string DescriptionAfter(std::string_view line, std::size_t at) {
   if (at >= line.size()) return std::string();
-  std::string description(Trimmed(line.substr(at + 1, kTokenRemainderMax)));
+  std::string description(TrimBlanksView(line.substr(at + 1, kTokenRemainderMax)));
   std::replace(description.begin(), description.end(), '\t', ' ');
   return description;
 }
@@ -55,7 +48,7 @@ std::string DescriptionAfter(std::string_view line, std::size_t at) {
 // and the description after it.
 void SplitAtFirstBlank(std::string_view line, std::string* name, std::string* description) {
   const std::size_t at = line.find_first_of(" \t");
-  name->assign(Trimmed(line.substr(0, at)));
+  name->assign(TrimBlanksView(line.substr(0, at)));
   *description = DescriptionAfter(line, at);
 }
 

@@ -28,11 +28,10 @@ bool EntryMatches(const FileEntry& entry, const SearchRequest& request) {
         (term.op == SearchOperator::kOr && result)) {
       continue;
     }
-    // Patterns are upper case already, as ParseSearchRequest makes them;
-    // folding again keeps requests built by hand right.
-    const std::string pattern = UpperCase(term.pattern);
-    const bool value = term.kind == SearchKind::kNamePattern ? WildcardMatchFolded(pattern, name)
-                                                             : DescriptionHolds(entry, pattern);
+    // Patterns are upper case already (SearchTerm): only the entry is folded.
+    const bool value = term.kind == SearchKind::kNamePattern
+                           ? WildcardMatchFolded(term.pattern, name)
+                           : DescriptionHolds(entry, term.pattern);
     switch (term.op) {
       case SearchOperator::kOr:
         result = result || value;

@@ -9,7 +9,8 @@
 namespace morvex {
 
 // Whether the entry satisfies the request, the terms taken in order from a
-// result of false: OR, AND or XOR the result with the term's value. A name
+// result of false: OR, AND or XOR the result with the term's value. The
+// patterns are taken as upper case, as ParseSearchRequest makes them. A name
 // pattern term is WildcardMatch of its pattern and the entry's name; a
 // description term is true when its pattern occurs in one of the entry's
 // description lines folded to upper case (an empty pattern never matches).

@@ -21,11 +21,9 @@ void MarkAreaRead(Area& area) {
     ReportError(MessageText(157), MessageText(36, area.tag));
     return;
   }
-  const int32_t user_no =
-      area.format == BaseType::kSquish ? g.settings.squish_user_no : g.settings.fido_user_no;
   MessageBase& base = *area.base;
   const int32_t count = base.Count();
-  if (count < 0 || !base.SetLastRead(user_no, count)) {
+  if (count < 0 || !base.SetLastRead(area.ScanUserNumber(), count)) {
     ReportError(MessageText(27, area.tag), MessageText(16, BaseErrorText(base.LastError())));
   }
   area.CloseBase();

@@ -49,6 +49,15 @@ bool ParseLine(std::string_view line, KnownFile* record) {
   return !record->name.empty() && record->name.size() <= kShortStringMax;
 }
 
+// The record of an entry: its name, size and time.
+std::unique_ptr<KnownFile> RecordOf(const FileEntry& entry) {
+  auto record = std::make_unique<KnownFile>();
+  record->time = entry.time;
+  record->size = entry.size;
+  record->name = entry.name;
+  return record;
+}
+
 }  // namespace
 
 std::unique_ptr<KnownFilesList> LoadKnownFiles(const std::string& file_name,
@@ -90,20 +99,11 @@ bool IsKnownFile(const KnownFilesList& list, const FileEntry& entry) {
 
 void AddKnownFile(KnownFilesList& list, const FileEntry& entry) {
   if (list.Find(entry.name) != nullptr) return;
-  auto record = std::make_unique<KnownFile>();
-  record->time = entry.time;
-  record->size = entry.size;
-  record->name = entry.name;
+  std::unique_ptr<KnownFile> record = RecordOf(entry);
   if (list.Insert(record.get())) record.release();
 }
 
-void KnownFilesCollector::Add(const FileEntry& entry) {
-  auto record = std::make_unique<KnownFile>();
-  record->time = entry.time;
-  record->size = entry.size;
-  record->name = entry.name;
-  records_.push_back(std::move(record));
-}
+void KnownFilesCollector::Add(const FileEntry& entry) { records_.push_back(RecordOf(entry)); }
 
 std::unique_ptr<KnownFilesList> KnownFilesCollector::Finish() {
   // Stable: of equal names the one offered first comes first and is kept.

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "areas/area_list.h"
 #include "config/globals.h"
 #include "config/log.h"
 #include "config/message_catalog.h"

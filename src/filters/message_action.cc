@@ -44,15 +44,6 @@ const KindWord& WordOf(ActionKind kind) {
   return kKindWords[0];
 }
 
-bool WritesToTarget(ActionKind kind) {
-  return kind == ActionKind::kMoveTo || kind == ActionKind::kCopyTo ||
-         kind == ActionKind::kForwardTo;
-}
-
-bool IsFileRequest(ActionKind kind) {
-  return kind == ActionKind::kAllFix || kind == ActionKind::kAllFixMore;
-}
-
 // The options after the area name of MOVETO, COPYTO and FORWARDTO.
 void ParseTargetOptions(std::string rest, MessageAction* action) {
   while (!rest.empty()) {
@@ -207,6 +198,15 @@ ActionCounters& MessageActionCounters() {
 
 std::string_view ActionWord(ActionKind kind) { return WordOf(kind).word; }
 
+bool WritesToTarget(ActionKind kind) {
+  return kind == ActionKind::kMoveTo || kind == ActionKind::kCopyTo ||
+         kind == ActionKind::kForwardTo;
+}
+
+bool IsFileRequest(ActionKind kind) {
+  return kind == ActionKind::kAllFix || kind == ActionKind::kAllFixMore;
+}
+
 std::unique_ptr<MessageAction> ParseAction(std::string_view text) {
   std::string word;
   std::string rest;
@@ -299,10 +299,6 @@ void DumpAction(const MessageAction& action) {
   LogLine(MessageText(65, action.argument));
   if (!action.from_name.empty()) LogLine(MessageText(172, action.from_name));
   if ((action.options & kActionPublic) != 0) LogLine(MessageText(92));
-}
-
-void NoteAreaWritten(const Area& area) {
-  if (g.written_area_list != nullptr) g.written_area_list->Insert(area.tag);
 }
 
 void LogEnvironmentSizes(const EnvironmentBlock& environment) {

@@ -128,8 +128,10 @@ void DumpAction(const MessageAction& action);
 // The word of a kind as written in a block: "DELETE", "MOVETO", ...
 std::string_view ActionWord(ActionKind kind);
 
-// Adds an area's tag to WrittenAreaList unless it is there.
-void NoteAreaWritten(const Area& area);
+// MOVETO, COPYTO and FORWARDTO: the kinds that write into a target area.
+bool WritesToTarget(ActionKind kind);
+// ALLFIX and ALLFIXMORE: the kinds that answer file requests.
+bool IsFileRequest(ActionKind kind);
 
 // Logs what a command that could not be started was given as its
 // environment: message 176, then for every variable its name and the bytes

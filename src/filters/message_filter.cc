@@ -34,8 +34,6 @@ class FilterBlockReader {
  private:
   // Handles one keyword line; false after ENDFILTER.
   bool Handle(const std::string& keyword, const std::string& rest);
-  void Scan(const std::string& pattern);
-  void Unscan(const std::string& pattern);
   void ReplyWith(std::string rest);
   void ReplyArea(const std::string& tag);
   void ReplyFrom(std::string rest);
@@ -65,9 +63,9 @@ void FilterBlockReader::ReadLines() {
 
 bool FilterBlockReader::Handle(const std::string& keyword, const std::string& rest) {
   if (keyword == "SCAN") {
-    Scan(rest);
+    AddSelectedAreas(*g.area_list, rest, filter_.scan_areas);
   } else if (keyword == "UNSCAN") {
-    Unscan(rest);
+    RemoveSelectedAreas(*g.area_list, rest, filter_.scan_areas);
   } else if (keyword == "INCLUDE" || keyword == "EXCLUDE") {
     filter_.condition.Insert(ParseTerm(keyword == "INCLUDE", rest).release());
   } else if (keyword == "ACTION") {
@@ -90,21 +88,6 @@ bool FilterBlockReader::Handle(const std::string& keyword, const std::string& re
     FatalError(g.config_location, MessageText(28, keyword));
   }
   return true;
-}
-
-void FilterBlockReader::Scan(const std::string& pattern) {
-  std::unique_ptr<AreaSelection<Area>> selection = SelectAreas(*g.area_list, pattern);
-  if (selection == nullptr) return;
-  for (Area* area : *selection) filter_.scan_areas.Insert(area);  // present ones are kept once
-}
-
-void FilterBlockReader::Unscan(const std::string& pattern) {
-  std::unique_ptr<AreaSelection<Area>> selection = SelectAreas(*g.area_list, pattern);
-  if (selection == nullptr) return;
-  for (Area* area : *selection) {
-    int index;
-    if (filter_.scan_areas.Search(area->tag, &index)) filter_.scan_areas.AtDelete(index);
-  }
 }
 
 void FilterBlockReader::ReplyWith(std::string rest) {
@@ -154,10 +137,7 @@ void FilterBlockReader::ReplyText(std::optional<TemplateLines>* slot, int twice_
 // the area leaves the scan.
 void DropWrittenAreas(MessageFilter& filter) {
   for (const MessageAction* action : filter.actions) {
-    if (action->kind != ActionKind::kMoveTo && action->kind != ActionKind::kCopyTo &&
-        action->kind != ActionKind::kForwardTo) {
-      continue;
-    }
+    if (!WritesToTarget(action->kind)) continue;
     int index;
     if (filter.scan_areas.Search(action->argument, &index)) {
       ReportError(g.config_location, MessageText(49, filter.scan_areas.At(index)->tag));
@@ -172,9 +152,7 @@ MessageFilter::~MessageFilter() { scan_areas.DeleteAll(); }
 
 bool MessageFilter::AnswersFileRequests() const {
   for (const MessageAction* action : actions) {
-    if (action->kind == ActionKind::kAllFix || action->kind == ActionKind::kAllFixMore) {
-      return true;
-    }
+    if (IsFileRequest(action->kind)) return true;
   }
   return false;
 }

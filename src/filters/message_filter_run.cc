@@ -27,10 +27,6 @@ constexpr int32_t kProgressStep = 16;
 // The area line on the console keeps this many characters.
 constexpr size_t kProgressWidth = 79;
 
-int32_t UserNumber(const Area& area) {
-  return area.format == BaseType::kSquish ? g.settings.squish_user_no : g.settings.fido_user_no;
-}
-
 ActiveFilters FiltersScanning(const Area& area) {
   ActiveFilters active;
   for (MessageFilter* filter : *g.message_filter_list) {
@@ -81,7 +77,7 @@ void ApplyFilter(MessageFilter& filter, Message& message, int32_t index, Area& a
 void StorePosition(Area& area, int32_t start, int32_t position) {
   if (position == start) return;
   if (g.settings.debug) LogLine(MessageText(46, IntToStr(position - start)));
-  area.base->SetLastRead(UserNumber(area), position);
+  area.base->SetLastRead(area.ScanUserNumber(), position);
 }
 
 // Ends the run on a termination signal, keeping the position reached.
@@ -142,7 +138,7 @@ void FilterArea(Area& area) {
   if (active.empty()) return;
 
   OpenForScan(active, area);
-  const int32_t start = g.settings.rescan ? 0 : area.base->GetLastRead(UserNumber(area));
+  const int32_t start = g.settings.rescan ? 0 : area.base->GetLastRead(area.ScanUserNumber());
   const int32_t position = ScanMessages(active, area, start);
   StorePosition(area, start, position);
   CloseAfterScan(active, area);

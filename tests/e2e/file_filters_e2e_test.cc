@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -18,52 +17,16 @@
 namespace morvex::testing {
 namespace {
 
-const std::time_t kWritten = LocalTime(2021, 6, 15, 12, 0, 0);
 constexpr const char kDate[] = "15/06/21";  // kWritten in the default pattern jj/mm/aa
 const std::time_t kRewritten = LocalTime(2022, 1, 2, 8, 30, 0);
-
-// The first line of a file's entry, padded to the description column.
-std::string EntryLine(const std::string& name, const std::string& date_size,
-                      const std::string& description) {
-  std::string line = name;
-  line.resize(std::max<std::size_t>(line.size(), 12), ' ');
-  line += ' ' + date_size;
-  line.resize(std::max<std::size_t>(line.size(), 33), ' ');
-  return line + description;
-}
 
 std::string Bytes(const std::string& date, int size) {
   return date + " - " + EnglishCp850(109, {std::to_string(size)});
 }
 
-class FileFiltersE2eTest : public ::testing::Test {
+class FileFiltersE2eTest : public FileServicesE2eTest {
  protected:
-  FileFiltersE2eTest() : morvex_(InstallMorvexInto(dir_.path())) {
-    options_.cwd = dir_.path();
-    std::filesystem::create_directories(dir_ / "filenews");
-  }
-
-  // A file area "files/<tag>" with its list; added to the configuration.
-  void FileArea(const std::string& tag, const std::string& description) {
-    areas_ += "FILEAREA " + tag + " \"" + description + "\" " + ListOf(tag) + " " + dir_.path() +
-              "files/" + tag + "\n";
-    lists_[tag];
-  }
-
-  // A file of the area: listed with its description, and on disk unless
-  // `size` is negative.
-  void AddFile(const std::string& tag, const std::string& name, int64_t size,
-               const std::string& description, std::time_t written = kWritten) {
-    lists_[tag] += name + " " + description + "\r\n";
-    dir_.Write(FileListName(tag), lists_[tag]);
-    if (size >= 0) MakeFile(dir_.path() + "files/" + tag + "/" + name, size, written);
-  }
-
-  std::string ListOf(const std::string& tag) const { return dir_ / FileListName(tag); }
-  static std::string FileListName(const std::string& tag) { return "files/" + tag + "/files.bbs"; }
-  std::string PathOf(const std::string& tag, const std::string& name) const {
-    return dir_.path() + "files/" + tag + "/" + name;
-  }
+  FileFiltersE2eTest() { std::filesystem::create_directories(dir_ / "filenews"); }
 
   // The configuration: the announcement area FILENEWS, the file areas, then
   // `rest`.
@@ -85,12 +48,6 @@ class FileFiltersE2eTest : public ::testing::Test {
     return std::to_string(static_cast<int32_t>(platform::DosTimeOfUnixTime(written))) + ":" +
            std::to_string(size) + ":" + name + "\n";
   }
-
-  TempDir dir_;
-  std::string morvex_;
-  RunOptions options_;
-  std::string areas_;
-  std::map<std::string, std::string> lists_;
 };
 
 constexpr const char kAnnounceNew[] =

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -19,8 +18,6 @@
 namespace morvex::testing {
 namespace {
 
-const std::time_t kWritten = LocalTime(2021, 6, 15, 12, 0, 0);
-
 // The date an answer shows for a file: that of the time stamp a directory
 // search reports (its creation where the file system keeps one), in the
 // default pattern jj/mm/aa.
@@ -30,16 +27,6 @@ std::string AnswerDate(const std::string& path) {
   const uint32_t date = record.time_stamp >> 16;
   return FormatDate("jj/mm/aa", static_cast<int>(date & 0x1F), static_cast<int>((date >> 5) & 0x0F),
                     1980 + static_cast<int>(date >> 9));
-}
-
-// The first line of a file's entry, padded to the description column.
-std::string EntryLine(const std::string& name, const std::string& date_size,
-                      const std::string& description) {
-  std::string line = name;
-  line.resize(std::max<std::size_t>(line.size(), 12), ' ');
-  line += ' ' + date_size;
-  line.resize(std::max<std::size_t>(line.size(), 33), ' ');
-  return line + description;
 }
 
 constexpr const char kTemplates[] =
@@ -61,30 +48,9 @@ constexpr const char kKeepAnswers[] =
     "BEGINFILTER More\nSCAN NETMAIL\nINCLUDE \"MoreFix\" TO EXACT\n"
     "ACTION ALLFIXMORE more.txt\nENDFILTER\n";
 
-class FileRequestsE2eTest : public ::testing::Test {
+class FileRequestsE2eTest : public FileServicesE2eTest {
  protected:
-  FileRequestsE2eTest() : morvex_(InstallMorvexInto(dir_.path())) {
-    options_.cwd = dir_.path();
-    std::filesystem::create_directories(dir_ / "netmail");
-  }
-
-  void FileArea(const std::string& tag, const std::string& description) {
-    areas_ += "FILEAREA " + tag + " \"" + description + "\" " + dir_.path() + "files/" + tag +
-              "/files.bbs " + dir_.path() + "files/" + tag + "\n";
-  }
-
-  // A file of the area: listed with its description, and on disk unless
-  // `size` is negative.
-  void AddFile(const std::string& tag, const std::string& name, int64_t size,
-               const std::string& description = "A file") {
-    lists_[tag] += name + " " + description + "\r\n";
-    dir_.Write("files/" + tag + "/files.bbs", lists_[tag]);
-    if (size >= 0) MakeFile(PathOf(tag, name), size, kWritten);
-  }
-
-  std::string PathOf(const std::string& tag, const std::string& name) const {
-    return dir_.path() + "files/" + tag + "/" + name;
-  }
+  FileRequestsE2eTest() { std::filesystem::create_directories(dir_ / "netmail"); }
 
   // The entry line of a file present in the area, with its size in bytes.
   std::string Line(const std::string& tag, const std::string& name, int size,
@@ -142,12 +108,6 @@ class FileRequestsE2eTest : public ::testing::Test {
   static std::string Name(int n) {
     return (n < 10 ? "FILE0" : "FILE") + std::to_string(n) + ".ZIP";
   }
-
-  TempDir dir_;
-  std::string morvex_;
-  RunOptions options_;
-  std::string areas_;
-  std::map<std::string, std::string> lists_;
 };
 
 std::vector<std::string> Join(std::vector<std::vector<std::string>> parts) {

@@ -34,6 +34,35 @@ std::time_t LocalTime(int year, int month, int day, int hour, int minute, int se
   return std::mktime(&tm);
 }
 
+std::string EntryLine(const std::string& name, const std::string& date_size,
+                      const std::string& description) {
+  std::string line = name;
+  line.resize(std::max<std::size_t>(line.size(), 12), ' ');
+  line += ' ' + date_size;
+  line.resize(std::max<std::size_t>(line.size(), 33), ' ');
+  return line + description;
+}
+
+FileServicesE2eTest::FileServicesE2eTest() : morvex_(InstallMorvexInto(dir_.path())) {
+  options_.cwd = dir_.path();
+}
+
+void FileServicesE2eTest::FileArea(const std::string& tag, const std::string& description) {
+  areas_ += "FILEAREA " + tag + " \"" + description + "\" " + dir_.path() + "files/" + tag +
+            "/files.bbs " + dir_.path() + "files/" + tag + "\n";
+}
+
+void FileServicesE2eTest::AddFile(const std::string& tag, const std::string& name, int64_t size,
+                                  const std::string& description, std::time_t written) {
+  lists_[tag] += name + " " + description + "\r\n";
+  dir_.Write("files/" + tag + "/files.bbs", lists_[tag]);
+  if (size >= 0) MakeFile(PathOf(tag, name), static_cast<uint64_t>(size), written);
+}
+
+std::string FileServicesE2eTest::PathOf(const std::string& tag, const std::string& name) const {
+  return dir_.path() + "files/" + tag + "/" + name;
+}
+
 void MakeFile(const std::string& path, uint64_t size, std::time_t written) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   { std::ofstream(path, std::ios::binary | std::ios::trunc); }

@@ -23,7 +23,7 @@ using testing::TempDir;
 
 // A message with the given header and body; each body text becomes a line
 // ended by CR.
-struct MessageSpec {
+struct MessageFields {
   std::string from = {};
   std::string to = {};
   std::string subject = {};
@@ -33,15 +33,15 @@ struct MessageSpec {
   FidoAddress dest = {};
 };
 
-Message MakeMessage(const MessageSpec& spec) {
+Message MakeMessage(const MessageFields& fields) {
   Message message;
-  message.from = spec.from;
-  message.to = spec.to;
-  message.subject = spec.subject;
-  for (const std::string& text : spec.body) message.lines.push_back(text + "\r");
-  message.kludges = spec.kludges;
-  message.orig_addr = spec.orig;
-  message.dest_addr = spec.dest;
+  message.from = fields.from;
+  message.to = fields.to;
+  message.subject = fields.subject;
+  for (const std::string& text : fields.body) message.lines.push_back(text + "\r");
+  message.kludges = fields.kludges;
+  message.orig_addr = fields.orig;
+  message.dest_addr = fields.dest;
   return message;
 }
 
@@ -197,7 +197,7 @@ TEST_F(ConditionTest, BadTermsStopTheRun) {
 // One message tried against a condition.
 struct MatchCase {
   const char* what;
-  MessageSpec message;
+  MessageFields message;
   bool matches;
 };
 
@@ -411,7 +411,7 @@ TEST_F(ConditionTest, DebugKludges) {
     const char* what;
     std::vector<std::string> lines;
     bool add_debug_kludges;
-    MessageSpec message;
+    MessageFields message;
     std::vector<std::string> kludges;  // afterwards
   };
   const Case cases[] = {
