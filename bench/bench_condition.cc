@@ -10,31 +10,22 @@
 // Each is timed against a plain pass over the same body bytes
 // (std::string_view::find of the text in every line, case-sensitive), the
 // least any search must do. MORVEX_BENCH_MESSAGES changes the count.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench_util.h"
 #include "filters/condition.h"
 #include "msgbase/message.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using morvex::Condition;
 using morvex::Message;
-
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-int MessageCount() {
-  const char* text = std::getenv("MORVEX_BENCH_MESSAGES");
-  int count = text != nullptr ? std::atoi(text) : 0;
-  return count > 0 ? count : 100000;
-}
+using morvex::bench::MessageCount;
+using morvex::bench::WallSeconds;
 
 // A body of 28 lines of ordinary prose (a few quoted), then a tear, origin
 // and SEEN-BY line; about 2 KB.
@@ -80,7 +71,7 @@ Condition MakeCondition(const std::vector<std::string>& terms) {
 // Seconds for evaluating every condition against every message; aborts if
 // any matches, which would cut the work short.
 double TimeConditions(const std::vector<Condition*>& conditions, std::vector<Message>& messages) {
-  const Clock::time_point start = Clock::now();
+  const double start = WallSeconds();
   for (Message& message : messages) {
     for (const Condition* condition : conditions) {
       if (morvex::Matches(*condition, message)) {
@@ -89,18 +80,18 @@ double TimeConditions(const std::vector<Condition*>& conditions, std::vector<Mes
       }
     }
   }
-  return SecondsSince(start);
+  return WallSeconds() - start;
 }
 
 double TimePlainFind(std::string_view text, const std::vector<Message>& messages) {
-  const Clock::time_point start = Clock::now();
+  const double start = WallSeconds();
   std::size_t found = 0;
   for (const Message& message : messages) {
     for (const std::string& line : message.lines) {
       if (std::string_view(line).find(text) != std::string_view::npos) ++found;
     }
   }
-  const double seconds = SecondsSince(start);
+  const double seconds = WallSeconds() - start;
   if (found != 0) std::printf("(plain search found %zu)\n", found);
   return seconds;
 }

@@ -19,7 +19,6 @@
 // Usage: bench_filter_stage [N]   (the scratch directory is $MORVEX_BENCH_DIR,
 // else $TMPDIR, else /tmp)
 #include <fcntl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +30,7 @@
 #include <vector>
 
 #include "areas/area_list.h"
+#include "bench_util.h"
 #include "config/globals.h"
 #include "driver/run_lists.h"
 #include "filters/condition_term.h"
@@ -43,12 +43,7 @@ namespace {
 
 using morvex::g;
 using morvex::Message;
-
-double CpuSeconds() {
-  timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
+using morvex::bench::CpuSeconds;
 
 // 64 messages of 28 lines of prose (one in nine quoted, about 11 %), a tear,
 // origin and SEEN-BY line; about 2 KB each, from 2:320/200 and up.

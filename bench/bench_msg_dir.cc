@@ -18,7 +18,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,32 +28,17 @@
 #include <string>
 #include <vector>
 
+#include "bench_util.h"
 #include "msgbase/msg_dir_base.h"
 #include "msgbase/msg_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-// Processor time of this process: on a machine shared with other work it
-// varies much less than the wall clock.
-struct Clock {
-  using time_point = double;
-  static double now() {
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-  }
-};
-
-double SecondsSince(Clock::time_point start) { return Clock::now() - start; }
+using morvex::bench::CpuSeconds;
+using morvex::bench::MessageCount;
 
 constexpr int kRounds = 3;
-
-int MessageCount() {
-  const char* text = std::getenv("MORVEX_BENCH_MESSAGES");
-  int count = text != nullptr ? std::atoi(text) : 0;
-  return count > 0 ? count : 100000;
-}
 
 // A message of about 2 KB: a few kludges and 25 lines of text.
 morvex::Message SampleMessage(int i) {
@@ -89,14 +73,14 @@ void ReportRead(int count, double ours, double blocks, double per_message) {
 
 // Plain creates of the same images: O_CREAT | O_EXCL, one write, close.
 double PlainWrite(const std::string& dir, const std::vector<std::string>& images) {
-  const Clock::time_point start = Clock::now();
+  const double start = CpuSeconds();
   for (size_t i = 0; i < images.size(); ++i) {
     const std::string path = dir + std::to_string(i + 1) + ".msg";
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 || write(fd, images[i].data(), images[i].size()) < 0) std::perror(path.c_str());
     close(fd);
   }
-  return SecondsSince(start);
+  return CpuSeconds() - start;
 }
 
 // Plain whole-file reads of every message file of the directory, found by
@@ -104,7 +88,7 @@ double PlainWrite(const std::string& dir, const std::vector<std::string>& images
 double PlainRead(const std::string& dir, int count, size_t* bytes) {
   std::vector<char> buffer;
   *bytes = 0;
-  const Clock::time_point start = Clock::now();
+  const double start = CpuSeconds();
   for (int i = 1; i <= count; ++i) {
     const std::string path = dir + std::to_string(i) + ".msg";
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -118,14 +102,14 @@ double PlainRead(const std::string& dir, int count, size_t* bytes) {
     if (got > 0) *bytes += static_cast<size_t>(got);
     close(fd);
   }
-  return SecondsSince(start);
+  return CpuSeconds() - start;
 }
 
 // Every message file read with one read() into a 64 KB buffer.
 double BlockRead(const std::string& dir, int count, size_t* bytes) {
   std::vector<char> buffer(65536);
   *bytes = 0;
-  const Clock::time_point start = Clock::now();
+  const double start = CpuSeconds();
   for (int i = 1; i <= count; ++i) {
     const std::string path = dir + std::to_string(i) + ".msg";
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -134,13 +118,13 @@ double BlockRead(const std::string& dir, int count, size_t* bytes) {
     if (got > 0) *bytes += static_cast<size_t>(got);
     close(fd);
   }
-  return SecondsSince(start);
+  return CpuSeconds() - start;
 }
 
 // One 4-byte record read or written per call, with an exclusive open and
 // close around it, as a last-read pointer is kept.
 double PlainLastRead(const std::string& path, int count, bool write_record) {
-  const Clock::time_point start = Clock::now();
+  const double start = CpuSeconds();
   unsigned char record[4] = {1, 0, 1, 0};
   for (int i = 0; i < count; ++i) {
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -156,7 +140,7 @@ double PlainLastRead(const std::string& path, int count, bool write_record) {
     }
     close(fd);
   }
-  return SecondsSince(start);
+  return CpuSeconds() - start;
 }
 
 }  // namespace
@@ -197,14 +181,14 @@ int main() {
       return 1;
     }
     std::vector<morvex::Message> copies = messages;
-    const Clock::time_point start = Clock::now();
+    const double start = CpuSeconds();
     for (morvex::Message& msg : copies) {
       if (!base.WriteMessage(msg)) {
         std::fprintf(stderr, "write failed: %d\n", base.LastError());
         return 1;
       }
     }
-    ours_write = std::min(ours_write, SecondsSince(start));
+    ours_write = std::min(ours_write, CpuSeconds() - start);
   }
   Report("(b) WriteMessage", count, ours_write, plain_write);
 
@@ -218,21 +202,21 @@ int main() {
   for (int round = 0; round < kRounds; ++round) {
     plain_read = std::min(plain_read, PlainRead(ours_dir, count, &bytes));
     block_read = std::min(block_read, BlockRead(ours_dir, count, &bytes));
-    const Clock::time_point open_start = Clock::now();
+    const double open_start = CpuSeconds();
     morvex::MsgDirBase base(ours_dir);
     if (!base.Acquire() || base.Count() != count) {
       std::fprintf(stderr, "listing gave %d messages\n", base.Count());
       return 1;
     }
-    ours_open = std::min(ours_open, SecondsSince(open_start));
-    const Clock::time_point start = Clock::now();
+    ours_open = std::min(ours_open, CpuSeconds() - open_start);
+    const double start = CpuSeconds();
     for (int i = 1; i <= count; ++i) {
       if (base.ReadMessage(i) == nullptr) {
         std::fprintf(stderr, "read %d failed: %d\n", i, base.LastError());
         return 1;
       }
     }
-    ours_read = std::min(ours_read, SecondsSince(start));
+    ours_read = std::min(ours_read, CpuSeconds() - start);
   }
   std::printf("%-34s %8d  %8.3f s  (%.2f us per file listed)\n", "(a) Acquire (directory listing)",
               count, ours_open, ours_open * 1e6 / count);
@@ -243,13 +227,13 @@ int main() {
     morvex::MsgDirBase base(ours_dir);
     if (!base.Acquire()) return 1;
     const int pointer_ops = count;
-    const Clock::time_point set_start = Clock::now();
+    const double set_start = CpuSeconds();
     for (int i = 0; i < pointer_ops; ++i) base.SetLastRead(5, i % count + 1);
-    const double ours_set = SecondsSince(set_start);
-    const Clock::time_point get_start = Clock::now();
+    const double ours_set = CpuSeconds() - set_start;
+    const double get_start = CpuSeconds();
     int64_t sum = 0;
     for (int i = 0; i < pointer_ops; ++i) sum += base.GetLastRead(5);
-    const double ours_get = SecondsSince(get_start);
+    const double ours_get = CpuSeconds() - get_start;
     const std::string plain_lastread = plain_dir + "lastread";
     const double plain_set = PlainLastRead(plain_lastread, pointer_ops, true);
     const double plain_get = PlainLastRead(plain_lastread, pointer_ops, false);

@@ -10,7 +10,6 @@
 // Usage: bench_soup_import [MEGABYTES] [DIRECTORY]   (defaults 50 and
 // $MORVEX_BENCH_DIR, else $TMPDIR, else /tmp)
 #include <fcntl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,17 +21,14 @@
 #include <vector>
 
 #include "areas/area.h"
+#include "bench_util.h"
 #include "config/globals.h"
 #include "soup/soup_importer.h"
 #include "support/shared_file.h"
 
 namespace {
 
-double Now() {
-  timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
+using morvex::bench::CpuSeconds;
 
 // One article of the packet; `n` varies its texts.
 std::string Article(int n) {
@@ -92,7 +88,7 @@ double PlainCopy(const std::string& from, const std::string& to,
   std::vector<char> buffer(65536);
   std::string pending;
   size_t next = 0;
-  const double start = Now();
+  const double start = CpuSeconds();
   int in = open(from.c_str(), O_RDONLY);
   int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   for (;;) {
@@ -114,7 +110,7 @@ double PlainCopy(const std::string& from, const std::string& to,
   }
   close(in);
   close(out);
-  return Now() - start;
+  return CpuSeconds() - start;
 }
 
 }  // namespace
@@ -150,7 +146,7 @@ int main(int argc, char** argv) {
                               " . ()")) {
       return 1;
     }
-    const double start = Now();
+    const double start = CpuSeconds();
     if (!area.OpenBase()) return 1;
     {
       SharedFile file(packet, kSharedRead);
@@ -159,7 +155,7 @@ int main(int argc, char** argv) {
       imported = result.imported;
     }
     area.CloseBase();
-    best_import = std::min(best_import, Now() - start);
+    best_import = std::min(best_import, CpuSeconds() - start);
     best_plain = std::min(best_plain, PlainCopy(packet, copy, nullptr));
     best_per_article = std::min(best_per_article, PlainCopy(packet, copy, &articles));
   }

@@ -19,7 +19,6 @@
 // Usage: bench_squish [N] [DIRECTORY]   (defaults 100000 and $MORVEX_BENCH_DIR,
 // else $TMPDIR, else /tmp)
 #include <fcntl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_util.h"
 #include "config/globals.h"
 #include "msgbase/squish_base.h"
 #include "msgbase/squish_format.h"
@@ -44,17 +44,7 @@ using morvex::SquishBase;
 // Processor time of this process (user + system): on a machine shared with
 // other work it varies much less than the wall clock, and with every file in
 // the page cache the two are the same on an idle machine.
-struct Clock {
-  using time_point = double;
-  static double now() {
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-  }
-};
-
-double Seconds(Clock::time_point start) { return Clock::now() - start; }
-
+using morvex::bench::CpuSeconds;
 constexpr size_t kBlock = 65536;
 
 // One result line: our time against both baselines.
@@ -111,7 +101,7 @@ double PlainWrite(const std::string& path, const std::string& data, const std::s
                   const std::vector<size_t>& frames) {
   int data_fd = open((path + ".d").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   int index_fd = open((path + ".i").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  auto start = Clock::now();
+  double start = CpuSeconds();
   size_t position = 256;
   if (write(data_fd, data.data(), 256) != 256) std::abort();
   for (size_t i = 0; i < frames.size(); ++i) {
@@ -121,7 +111,7 @@ double PlainWrite(const std::string& path, const std::string& data, const std::s
     position += frames[i];
     if (write(index_fd, index.data() + 12 * i, 12) != 12) std::abort();
   }
-  double seconds = Seconds(start);
+  double seconds = CpuSeconds() - start;
   close(data_fd);
   close(index_fd);
   return seconds;
@@ -129,7 +119,7 @@ double PlainWrite(const std::string& path, const std::string& data, const std::s
 
 // The data and index images written in 64 KB blocks, data file first.
 double BlockWrite(const std::string& path, const std::string& data, const std::string& index) {
-  auto start = Clock::now();
+  double start = CpuSeconds();
   for (auto [extension, bytes] : {std::pair{".d", &data}, std::pair{".i", &index}}) {
     int fd = open((path + extension).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     for (size_t at = 0; at < bytes->size(); at += kBlock) {
@@ -138,33 +128,33 @@ double BlockWrite(const std::string& path, const std::string& data, const std::s
     }
     close(fd);
   }
-  return Seconds(start);
+  return CpuSeconds() - start;
 }
 
 // The index file, then the data file, each read in 64 KB blocks.
 double BlockRead(const std::string& path) {
   std::vector<char> buffer(kBlock);
-  auto start = Clock::now();
+  double start = CpuSeconds();
   for (const char* extension : {".i", ".d"}) {
     int fd = open((path + extension).c_str(), O_RDONLY);
     while (read(fd, buffer.data(), buffer.size()) > 0) {
     }
     close(fd);
   }
-  return Seconds(start);
+  return CpuSeconds() - start;
 }
 
 double PlainRead(const std::string& path, const std::vector<size_t>& frames) {
   int data_fd = open((path + ".d").c_str(), O_RDONLY);
   int index_fd = open((path + ".i").c_str(), O_RDONLY);
   std::vector<char> buffer(1 << 20);
-  auto start = Clock::now();
+  double start = CpuSeconds();
   if (read(data_fd, buffer.data(), 256) != 256) std::abort();
   for (size_t frame : frames) {
     if (read(index_fd, buffer.data(), 12) != 12) std::abort();
     if (read(data_fd, buffer.data(), frame) != static_cast<ssize_t>(frame)) std::abort();
   }
-  double seconds = Seconds(start);
+  double seconds = CpuSeconds() - start;
   close(data_fd);
   close(index_fd);
   return seconds;
@@ -194,13 +184,13 @@ int main(int argc, char** argv) {
     }
     {
       SquishBase base(base_path);
-      auto start = Clock::now();
+      double start = CpuSeconds();
       if (!base.Acquire()) return 1;
       for (int i = 0; i < n; ++i) {
         if (!base.WriteMessage(prototypes[i % prototypes.size()])) return 1;
       }
       base.Release();
-      best_write = std::min(best_write, Seconds(start));
+      best_write = std::min(best_write, CpuSeconds() - start);
     }
     data = ReadWhole(base_path + ".sqd");
     index = ReadWhole(base_path + ".sqi");
@@ -216,7 +206,7 @@ int main(int argc, char** argv) {
   for (int round = 0; round < kRounds; ++round) {
     SquishBase base(base_path);
     long resident_before = ResidentKilobytes();
-    auto start = Clock::now();
+    double start = CpuSeconds();
     if (!base.Acquire()) return 1;
     int32_t count = base.Count();
     for (int32_t i = 1; i <= count; ++i) {
@@ -225,12 +215,12 @@ int main(int argc, char** argv) {
       checksum += msg->lines.size();
     }
     base.Release();
-    best_read = std::min(best_read, Seconds(start));
+    best_read = std::min(best_read, CpuSeconds() - start);
     grown_kb = std::max(grown_kb, ResidentKilobytes() - resident_before);
 
     // The same, each message read into the one read before, as a scan does.
     SquishBase again(base_path);
-    start = Clock::now();
+    start = CpuSeconds();
     if (!again.Acquire()) return 1;
     std::unique_ptr<Message> msg;
     for (int32_t i = 1; i <= count; ++i) {
@@ -239,7 +229,7 @@ int main(int argc, char** argv) {
       checksum += msg->lines.size();
     }
     again.Release();
-    best_recycled_read = std::min(best_recycled_read, Seconds(start));
+    best_recycled_read = std::min(best_recycled_read, CpuSeconds() - start);
     best_plain_read = std::min(best_plain_read, PlainRead(plain_path, frames));
     best_block_read = std::min(best_block_read, BlockRead(plain_path));
   }
@@ -248,7 +238,7 @@ int main(int argc, char** argv) {
   // same control areas and texts in memory.
   double best_model = 1e9;
   for (int round = 0; round < kRounds; ++round) {
-    auto start = Clock::now();
+    double start = CpuSeconds();
     size_t position = 256;
     for (size_t frame : frames) {
       auto bytes = reinterpret_cast<const uint8_t*>(data.data()) + position;
@@ -263,7 +253,7 @@ int main(int argc, char** argv) {
       checksum += msg->lines.size();
       position += frame;
     }
-    best_model = std::min(best_model, Seconds(start));
+    best_model = std::min(best_model, CpuSeconds() - start);
   }
 
   // (c) Last-read pointers: store and look up random positions.
@@ -274,23 +264,23 @@ int main(int argc, char** argv) {
   {
     SquishBase base(base_path);
     if (!base.Acquire()) return 1;
-    auto start = Clock::now();
+    double start = CpuSeconds();
     for (int i = 0; i < kLookups; ++i) {
       int32_t want = position(random);
       if (!base.SetLastRead(i % 16, want) || base.GetLastRead(i % 16) != want) return 1;
     }
-    last_read_seconds = Seconds(start);
+    last_read_seconds = CpuSeconds() - start;
     base.Release();
     int fd = open((base_path + ".sql").c_str(), O_RDWR);
     uint32_t value = 0;
-    start = Clock::now();
+    start = CpuSeconds();
     for (int i = 0; i < kLookups; ++i) {
       value = static_cast<uint32_t>(i);
       if (pwrite(fd, &value, 4, 4 * (i % 16)) != 4 || pread(fd, &value, 4, 4 * (i % 16)) != 4) {
         return 1;
       }
     }
-    plain_last_read_seconds = Seconds(start);
+    plain_last_read_seconds = CpuSeconds() - start;
     close(fd);
   }
 

@@ -7,31 +7,22 @@
 // Each is timed against a plain pass over the same lines looking for "{"
 // (std::string::find), the least any expansion must do.
 // MORVEX_BENCH_MESSAGES changes the count.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "areas/area.h"
+#include "bench_util.h"
 #include "files/template_expansion.h"
 #include "files/template_variables.h"
 #include "msgbase/message.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using morvex::bench::MessageCount;
+using morvex::bench::WallSeconds;
 using Body = std::vector<std::string>;
-
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-int MessageCount() {
-  const char* text = std::getenv("MORVEX_BENCH_MESSAGES");
-  int count = text != nullptr ? std::atoi(text) : 0;
-  return count > 0 ? count : 100000;
-}
 
 // 28 lines of prose of about 66 characters, then tear, origin and SEEN-BY.
 // With `braces`, a header of references first and a few stray braces.
@@ -94,22 +85,22 @@ std::size_t Bytes(const std::vector<Body>& bodies) {
 }
 
 double TimePlainScan(const std::vector<Body>& bodies) {
-  const Clock::time_point start = Clock::now();
+  const double start = WallSeconds();
   std::size_t found = 0;
   for (const Body& body : bodies) {
     for (const std::string& line : body) {
       if (line.find('{') != std::string::npos) ++found;
     }
   }
-  const double seconds = SecondsSince(start);
+  const double seconds = WallSeconds() - start;
   std::printf("(plain scan: %zu lines with a brace)\n", found);
   return seconds;
 }
 
 double TimeExpansion(std::vector<Body>& bodies, const morvex::TemplateVariableList& list) {
-  const Clock::time_point start = Clock::now();
+  const double start = WallSeconds();
   for (Body& body : bodies) morvex::ExpandTemplate(body, list);
-  return SecondsSince(start);
+  return WallSeconds() - start;
 }
 
 }  // namespace

@@ -9,36 +9,26 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench_util.h"
 #include "files/directory_scan.h"
 #include "files/file_list.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using morvex::bench::CpuSeconds;
+using morvex::bench::WallSeconds;
 
 constexpr int kEntries = 50000;
 constexpr int kRounds = 9;
-
-double Seconds(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Processor time of the process: what other programs on a busy machine do
-// not change much.
-double CpuSeconds(std::clock_t start) {
-  return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-}
 
 struct Times {
   double wall = 1e9;
@@ -81,8 +71,8 @@ void MakeArea(const fs::path& dir, const fs::path& list_path) {
 // The floor: the list read in big blocks and cut at line ends, the
 // directory read with a stat of each entry.
 void Baseline(const fs::path& dir, const fs::path& list_path, long* work, Times* times) {
-  const Clock::time_point start = Clock::now();
-  const std::clock_t cpu_start = std::clock();
+  const double start = WallSeconds();
+  const double cpu_start = CpuSeconds();
   int fd = open(list_path.c_str(), O_RDONLY | O_CLOEXEC);
   std::vector<char> buffer(65536);
   long lines = 0;
@@ -104,24 +94,24 @@ void Baseline(const fs::path& dir, const fs::path& list_path, long* work, Times*
   }
   closedir(d);
   *work = lines + bytes;
-  times->Keep(Seconds(start), CpuSeconds(cpu_start));
+  times->Keep(WallSeconds() - start, CpuSeconds() - cpu_start);
 }
 
 void LoadAndScan(const fs::path& dir, const fs::path& list_path, Times* load, Times* total,
                  Times* dispose, long* found) {
-  const Clock::time_point start = Clock::now();
-  const std::clock_t cpu_start = std::clock();
+  const double start = WallSeconds();
+  const double cpu_start = CpuSeconds();
   morvex::FileListPtr list = morvex::LoadFileList(list_path.string(), dir.string());
-  load->Keep(Seconds(start), CpuSeconds(cpu_start));
+  load->Keep(WallSeconds() - start, CpuSeconds() - cpu_start);
   morvex::ScanDirectory(list.get());
-  total->Keep(Seconds(start), CpuSeconds(cpu_start));
+  total->Keep(WallSeconds() - start, CpuSeconds() - cpu_start);
   *found = 0;
   for (int i = 0; i < list->Count(); ++i) *found += list->At(i)->time != 0 ? 1 : 0;
   if (list->Count() != kEntries) std::printf("unexpected entry count %d\n", list->Count());
-  const Clock::time_point dispose_start = Clock::now();
-  const std::clock_t dispose_cpu = std::clock();
+  const double dispose_start = WallSeconds();
+  const double dispose_cpu = CpuSeconds();
   list.reset();
-  dispose->Keep(Seconds(dispose_start), CpuSeconds(dispose_cpu));
+  dispose->Keep(WallSeconds() - dispose_start, CpuSeconds() - dispose_cpu);
 }
 
 }  // namespace
@@ -131,10 +121,10 @@ int main() {
   const fs::path root = fs::temp_directory_path() / ("morvex_bench_" + std::to_string(random()));
   const fs::path dir = root / "files";
   const fs::path list_path = root / "FILES.BBS";
-  Clock::time_point start = Clock::now();
+  double start = WallSeconds();
   MakeArea(dir, list_path);
   std::printf("area of %d files and a list of %jd bytes made in %.1f s\n", kEntries,
-              static_cast<intmax_t>(fs::file_size(list_path)), Seconds(start));
+              static_cast<intmax_t>(fs::file_size(list_path)), WallSeconds() - start);
 
   Times baseline, load, total, dispose;
   long work = 0, found = 0;

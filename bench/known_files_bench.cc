@@ -5,7 +5,6 @@
 // the entries one by one into the sorted list (AddKnownFile) grows with the
 // square of the number of files. Also times reading and writing Morvex.KF.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,20 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "bench_util.h"
 #include "files/known_files.h"
 #include "support/text.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using morvex::bench::WallSeconds;
 
 constexpr int kAreas = 200;
 constexpr int kFilesPerArea = 1000;
 constexpr int kRounds = 5;
-
-double Seconds(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 std::vector<std::unique_ptr<morvex::FileEntry>> MakeEntries() {
   std::mt19937 random(42);
@@ -62,42 +58,42 @@ int main() {
   const std::string file = dir + "/Morvex.KF";
   int32_t count = 0;
   for (int round = 0; round < kRounds; ++round) {
-    Clock::time_point start = Clock::now();
+    double start = WallSeconds();
     std::vector<std::string> names;
     names.reserve(entries.size());
     for (const auto& entry : entries) names.push_back(entry->name);
     std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
       return morvex::CompareNoCase(a, b) < 0;
     });
-    sort_time = std::min(sort_time, Seconds(start));
+    sort_time = std::min(sort_time, WallSeconds() - start);
 
-    start = Clock::now();
+    start = WallSeconds();
     morvex::KnownFilesCollector collector;
     for (const auto& entry : entries) collector.Add(*entry);
     std::unique_ptr<morvex::KnownFilesList> list = collector.Finish();
-    collect_time = std::min(collect_time, Seconds(start));
+    collect_time = std::min(collect_time, WallSeconds() - start);
     count = list->Count();
 
-    start = Clock::now();
+    start = WallSeconds();
     if (morvex::WriteKnownFiles(*list, file) != 0) {
       std::fprintf(stderr, "cannot write %s\n", file.c_str());
       return 1;
     }
-    save_time = std::min(save_time, Seconds(start));
+    save_time = std::min(save_time, WallSeconds() - start);
 
-    start = Clock::now();
+    start = WallSeconds();
     std::unique_ptr<morvex::KnownFilesList> loaded = morvex::LoadKnownFiles(file);
-    load_time = std::min(load_time, Seconds(start));
+    load_time = std::min(load_time, WallSeconds() - start);
     if (loaded->Count() != count) {
       std::fprintf(stderr, "read %d records of %d\n", loaded->Count(), count);
       return 1;
     }
   }
   {
-    const Clock::time_point start = Clock::now();
+    const double start = WallSeconds();
     morvex::KnownFilesList list;
     for (const auto& entry : entries) morvex::AddKnownFile(list, *entry);
-    one_by_one_time = Seconds(start);
+    one_by_one_time = WallSeconds() - start;
   }
   std::printf("%d files offered, %d known\n", kAreas * kFilesPerArea, count);
   std::printf("sort of the names        %8.3f s\n", sort_time);

@@ -21,13 +21,6 @@ void BlankNulAndKludgeBytes(char* begin, char* end) {
   }
 }
 
-// Characters of code 32 and below removed at both ends, as TrimBlanks does.
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-  return text;
-}
-
 // FNV-1a over the folded characters.
 uint32_t NameHash(std::string_view name) {
   uint32_t hash = 2166136261u;
@@ -66,7 +59,7 @@ std::string_view ArticleBuilder::HeaderValue(std::string_view name) const {
   const std::size_t index = FindHeader(name, &hash);
   if (index == kNpos) return {};
   const Header& header = headers_[index];
-  return Trimmed(std::string_view(header.line).substr(header.name_length));
+  return TrimBlanksView(std::string_view(header.line).substr(header.name_length));
 }
 
 void ArticleBuilder::IndexHeader(std::size_t index, std::size_t replaced) {
@@ -89,7 +82,7 @@ void ArticleBuilder::AddHeaderLine(std::string_view line) {
   if (start == kNpos) return;
   line.remove_prefix(start);
   const std::size_t blank = line.find(' ');
-  const std::string_view name = Trimmed(line.substr(0, std::min(blank, kShortStringMax)));
+  const std::string_view name = TrimBlanksView(line.substr(0, std::min(blank, kShortStringMax)));
   if (name.empty()) return;
   const std::string_view value = blank == kNpos ? std::string_view() : line.substr(blank + 1);
 

@@ -1,6 +1,7 @@
 #include "soup/ea_hold.h"
 
 #include <cstdint>
+#include <limits>
 #include <set>
 
 #include "platform/extended_attributes.h"
@@ -14,7 +15,8 @@ namespace {
 
 namespace fmt = ea_hold_format;
 
-constexpr size_t kReadChunk = 65536;
+// A hold file is read whole, whatever its size.
+constexpr uint64_t kNoSizeLimit = std::numeric_limits<uint64_t>::max();
 
 void PutFixed16(std::string* out, uint16_t value) {
   out->push_back(static_cast<char>(value & 0xFF));
@@ -55,23 +57,6 @@ class HoldReader {
  private:
   std::string_view rest_;
 };
-
-// Reads the whole of `path` into *bytes.
-int ReadWholeFile(const std::string& path, std::string* bytes) {
-  platform::File file;
-  int error = file.OpenForReading(path);
-  if (error != platform::kOk) return error;
-  bytes->clear();
-  for (;;) {
-    size_t old_size = bytes->size();
-    bytes->resize(old_size + kReadChunk);
-    size_t done = 0;
-    error = file.Read(bytes->data() + old_size, kReadChunk, &done);
-    bytes->resize(old_size + done);
-    if (error != platform::kOk) return error;
-    if (done < kReadChunk) return platform::kOk;
-  }
-}
 
 // Creates or replaces `path` with `bytes`, synced to the disk and closed.
 int WriteWholeFile(const std::string& path, const std::string& bytes) {
@@ -190,7 +175,8 @@ bool SplitAttributes(const std::string& file, const std::string& hold, std::stri
 
 bool JoinAttributes(const std::string& file, const std::string& hold, std::string* error) {
   std::string bytes;
-  int code = ReadWholeFile(hold, &bytes);
+  uint64_t size_on_disk = 0;
+  int code = platform::ReadWholeFile(hold, kNoSizeLimit, &bytes, &size_on_disk);
   if (code != platform::kOk) {
     *error = Problem("cannot read the hold file", hold, code);
     return false;

@@ -12,6 +12,7 @@
 #include "msgbase/message.h"
 #include "msgbase/msg_dir_base.h"
 #include "msgbase/squish_base.h"
+#include "soup/soup_test_util.h"
 #include "testutil/english_texts.h"
 #include "testutil/run_morvex.h"
 #include "testutil/temp_dir.h"
@@ -20,23 +21,6 @@ namespace morvex::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The messages of a binary packet file, without their lengths; lengths that
-// do not add up to the file give one entry "BROKEN".
-std::vector<std::string> PacketMessages(const std::string& bytes) {
-  std::vector<std::string> messages;
-  std::size_t position = 0;
-  while (position < bytes.size()) {
-    if (bytes.size() - position < 4) return {"BROKEN"};
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + position);
-    const uint32_t length =
-        (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
-    if (length > bytes.size() - position - 4) return {"BROKEN"};
-    messages.push_back(bytes.substr(position + 4, length));
-    position += 4 + length;
-  }
-  return messages;
-}
 
 // The header lines of an exported message, up to the empty line.
 std::vector<std::string> HeaderLines(const std::string& message) {
@@ -107,19 +91,10 @@ class SoupE2eTest : public ::testing::Test {
     base->Release();
   }
 
-  void CopySample(const std::string& packet) {
-    for (const auto& entry : fs::directory_iterator(SourceDir() + "/tests/soup/data/" + packet)) {
-      fs::copy_file(entry.path(), dir_ / ("in/" + entry.path().filename().string()));
-    }
-  }
+  void CopySample(const std::string& packet) { CopySamplePacket(packet, dir_ / "in/"); }
 
   std::vector<std::string> Directory(const std::string& name) const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_ / name)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return SortedNames(dir_ / name);
   }
 
   TempDir dir_;

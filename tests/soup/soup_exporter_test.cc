@@ -13,32 +13,13 @@
 #include "areas/areas_test_util.h"
 #include "config/globals.h"
 #include "config/message_catalog.h"
+#include "soup/soup_test_util.h"
 #include "testutil/temp_dir.h"
 
 namespace morvex::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-uint32_t BigEndianAt(const std::string& bytes, size_t offset) {
-  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + offset);
-  return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
-}
-
-// The messages of a binary packet file, without their lengths; a file whose
-// lengths do not add up gives one entry "BROKEN".
-std::vector<std::string> PacketMessages(const std::string& bytes) {
-  std::vector<std::string> messages;
-  size_t position = 0;
-  while (position < bytes.size()) {
-    if (bytes.size() - position < 4) return {"BROKEN"};
-    const uint32_t length = BigEndianAt(bytes, position);
-    if (length > bytes.size() - position - 4) return {"BROKEN"};
-    messages.push_back(bytes.substr(position + 4, length));
-    position += 4 + length;
-  }
-  return messages;
-}
 
 class SoupExporterTest : public AreasTest {
  protected:

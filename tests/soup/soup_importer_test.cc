@@ -14,7 +14,7 @@
 #include "config/globals.h"
 #include "config/message_catalog.h"
 #include "platform/signals.h"
-#include "testutil/run_morvex.h"
+#include "soup/soup_test_util.h"
 #include "testutil/temp_dir.h"
 
 namespace morvex::testing {
@@ -64,20 +64,9 @@ class SoupImporterTest : public AreasTest {
     return messages;
   }
 
-  void CopySample(const std::string& packet) {
-    for (const auto& entry : fs::directory_iterator(SourceDir() + "/tests/soup/data/" + packet)) {
-      fs::copy_file(entry.path(), Path("in/" + entry.path().filename().string()));
-    }
-  }
+  void CopySample(const std::string& packet) { CopySamplePacket(packet, Path("in/")); }
 
-  std::vector<std::string> ImportDirectory() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(Path("in"))) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> ImportDirectory() const { return SortedNames(Path("in")); }
 
   int Import() {
     return Run([] { ImportSoup(); });
