@@ -92,8 +92,7 @@ TEST(ParseTextTest, KludgeTargetTakesEveryLine) {
 // The line rules of ParseText applied one line at a time, each line end
 // searched afresh: the reference for the parser, which finds every CR and
 // ^A only once.
-void ReferenceParseText(const std::string& text, bool kludge_target, Lines* kludges,
-                        Lines* lines) {
+void ReferenceParseText(const std::string& text, bool kludge_target, Lines* kludges, Lines* lines) {
   const char* buffer = text.data();
   const size_t size = text.size();
   const size_t wrap = kWrapWidth;
@@ -104,7 +103,8 @@ void ReferenceParseText(const std::string& text, bool kludge_target, Lines* klud
     while (p < size && buffer[p] == '\n') ++p;
     if (p >= size) break;
     const bool starts_with_ctrl_a = buffer[p] == '\x01';
-    const bool head_control = kludge_target || (in_head && (starts_with_ctrl_a || kludge_continues));
+    const bool head_control =
+        kludge_target || (in_head && (starts_with_ctrl_a || kludge_continues));
     const bool control = starts_with_ctrl_a || head_control;
     size_t i = starts_with_ctrl_a ? 1 : 0;
     size_t limit = std::min(size - p, head_control ? i + 255 : size_t{254});
@@ -167,9 +167,9 @@ TEST(ParseTextTest, AgreesWithOneLineAtATimeOnRandomTexts) {
       ASSERT_EQ(msg.kludges, want_kludges) << round;
       ASSERT_EQ(msg.lines, want_lines) << round;
       recycled.Recycle();
-      recycled.ParseText(text.data(), text.size(),
-                         kludge_target ? Message::ParseTarget::kKludges
-                                       : Message::ParseTarget::kLines);
+      recycled.ParseText(
+          text.data(), text.size(),
+          kludge_target ? Message::ParseTarget::kKludges : Message::ParseTarget::kLines);
       ASSERT_EQ(recycled.kludges, want_kludges) << round;
       ASSERT_EQ(recycled.lines, want_lines) << round;
     }
