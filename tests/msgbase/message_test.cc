@@ -208,6 +208,30 @@ TEST(MessageTest, RecycleLeavesAnEmptyMessageAndCopiesStayIndependent) {
   EXPECT_EQ(msg.kludges, Lines{"PID: X"});
 }
 
+TEST(MessageTest, RecyclingKeepsTheLinesOfOneMessageAtMost) {
+  // A scan that adds kludges to every message it reads (a COPYTO adds AREA:
+  // and CHRS:) must not pile up the added strings from message to message.
+  const std::string text = "\x01MSGID: 1:2/3 4\rFirst\rSecond\r";
+  const std::string long_value(200, 'x');
+  Message msg;
+  for (int round = 0; round < 1000; ++round) {
+    msg.Recycle();
+    msg.ParseText(text.data(), text.size(), Message::ParseTarget::kLines);
+    msg.SetKludge("AREA:", long_value);
+    msg.SetKludge("CHRS:", long_value);
+  }
+  msg.Recycle();
+  std::string many;
+  for (int i = 0; i < 5000; ++i) many += "Line\r";
+  msg.ParseText(many.data(), many.size(), Message::ParseTarget::kLines);
+  // Only a line that took the memory of a recycled long kludge has room for
+  // another one; one message held five lines.
+  const auto roomy =
+      std::count_if(msg.lines.begin(), msg.lines.end(),
+                    [&](const std::string& line) { return line.capacity() >= long_value.size(); });
+  EXPECT_LE(roomy, 5);
+}
+
 TEST(KludgeTest, FindGetDeleteSet) {
   Message msg;
   msg.kludges = {"TOPT 5", "to: someone@example.org", "MSGID: 1:2/3 aaaaaaaa", "PID: X",
