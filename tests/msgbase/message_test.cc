@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/text.h"
+#include "testutil/same_message.h"
 
 namespace morvex {
 namespace {
@@ -188,14 +189,7 @@ TEST(MessageTest, RecycleLeavesAnEmptyMessageAndCopiesStayIndependent) {
   msg.kludges = {"MSGID: 2:320/100.5 1"};
   msg.lines = {"Text\r"};
   msg.Recycle();
-  const Message fresh{MessageDate()};
-  EXPECT_EQ(msg.attr, fresh.attr);
-  EXPECT_TRUE(msg.from.empty() && msg.to.empty() && msg.subject.empty());
-  EXPECT_EQ(msg.orig_addr, FidoAddress());
-  EXPECT_EQ(msg.dest_addr, FidoAddress());
-  EXPECT_EQ(msg.date_written, MessageDate());
-  EXPECT_EQ(msg.date_arrived, MessageDate());
-  EXPECT_TRUE(msg.kludges.empty() && msg.lines.empty());
+  EXPECT_TRUE(testing::SameMessage(msg, Message(MessageDate())));
 
   const std::string text = "\x01PID: X\rFirst\rSecond\r";
   msg.ParseText(text.data(), text.size(), Message::ParseTarget::kLines);
