@@ -282,10 +282,15 @@ void Message::Recycle() {
   dest_addr = FidoAddress();
   date_written = MessageDate();
   date_arrived = MessageDate();
+  // Lines added by other means than ParseText (SetKludge, a filter's
+  // changes) also come here; the spare strings are kept to what one message
+  // held, or they would pile up over a long scan.
+  spare_.most_held = std::max(spare_.most_held, kludges.size() + lines.size());
   for (std::vector<std::string>* list : {&kludges, &lines}) {
     for (std::string& line : *list) spare_.strings.push_back(std::move(line));
     list->clear();
   }
+  if (spare_.strings.size() > spare_.most_held) spare_.strings.resize(spare_.most_held);
 }
 
 std::unique_ptr<Message> MessageToReadInto(std::unique_ptr<Message> recycled) {

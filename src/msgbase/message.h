@@ -130,6 +130,9 @@ class Message {
     SpareLines& operator=(const SpareLines&) { return *this; }
     SpareLines& operator=(SpareLines&&) = default;
     std::vector<std::string> strings;
+    // The most lines (kludges and body) one emptied message held: no more
+    // strings than that are kept.
+    size_t most_held = 0;
   };
 
   // Appends `length` bytes at `text` to `target` as a new line.

@@ -129,15 +129,15 @@ int32_t MsgDirBase::Count() {
   return numbers_->Count();
 }
 
-std::unique_ptr<Message> MsgDirBase::ReadMessage(int32_t index,
-                                                 std::unique_ptr<Message> recycled) {
+std::unique_ptr<Message> MsgDirBase::ReadMessage(int32_t index, std::unique_ptr<Message> recycled) {
   if (!CheckOpen() || !CheckIndex(index)) return nullptr;
   int error = ReadMessageFile(MessagePath(NumberAt(index)), &read_buffer_);
   if (error != platform::kOk) {
     last_error_ = error;
     return nullptr;
   }
-  std::unique_ptr<Message> msg = DecodeMsgFile(read_buffer_.data(), read_buffer_.size(), std::move(recycled));
+  std::unique_ptr<Message> msg =
+      DecodeMsgFile(read_buffer_.data(), read_buffer_.size(), std::move(recycled));
   // An unusually big message gives its memory back.
   if (read_buffer_.capacity() > kKeptReadBuffer) std::string().swap(read_buffer_);
   if (msg == nullptr) last_error_ = kFileErrorEndOfFile;

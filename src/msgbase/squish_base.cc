@@ -385,8 +385,7 @@ int32_t SquishBase::Count() {
       std::min<uint32_t>(header_.message_count, std::numeric_limits<int32_t>::max()));
 }
 
-std::unique_ptr<Message> SquishBase::ReadMessage(int32_t index,
-                                                 std::unique_ptr<Message> recycled) {
+std::unique_ptr<Message> SquishBase::ReadMessage(int32_t index, std::unique_ptr<Message> recycled) {
   if (!CheckOpen() || !CheckIndex(index)) return nullptr;
   IndexRecord record;
   if (!ReadMessageRecord(index, &record)) return nullptr;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/text.h"
+#include "testutil/same_message.h"
 
 namespace morvex {
 namespace {
@@ -92,8 +93,7 @@ TEST(ParseTextTest, KludgeTargetTakesEveryLine) {
 // The line rules of ParseText applied one line at a time, each line end
 // searched afresh: the reference for the parser, which finds every CR and
 // ^A only once.
-void ReferenceParseText(const std::string& text, bool kludge_target, Lines* kludges,
-                        Lines* lines) {
+void ReferenceParseText(const std::string& text, bool kludge_target, Lines* kludges, Lines* lines) {
   const char* buffer = text.data();
   const size_t size = text.size();
   const size_t wrap = kWrapWidth;
@@ -104,7 +104,8 @@ void ReferenceParseText(const std::string& text, bool kludge_target, Lines* klud
     while (p < size && buffer[p] == '\n') ++p;
     if (p >= size) break;
     const bool starts_with_ctrl_a = buffer[p] == '\x01';
-    const bool head_control = kludge_target || (in_head && (starts_with_ctrl_a || kludge_continues));
+    const bool head_control =
+        kludge_target || (in_head && (starts_with_ctrl_a || kludge_continues));
     const bool control = starts_with_ctrl_a || head_control;
     size_t i = starts_with_ctrl_a ? 1 : 0;
     size_t limit = std::min(size - p, head_control ? i + 255 : size_t{254});
@@ -167,9 +168,9 @@ TEST(ParseTextTest, AgreesWithOneLineAtATimeOnRandomTexts) {
       ASSERT_EQ(msg.kludges, want_kludges) << round;
       ASSERT_EQ(msg.lines, want_lines) << round;
       recycled.Recycle();
-      recycled.ParseText(text.data(), text.size(),
-                         kludge_target ? Message::ParseTarget::kKludges
-                                       : Message::ParseTarget::kLines);
+      recycled.ParseText(
+          text.data(), text.size(),
+          kludge_target ? Message::ParseTarget::kKludges : Message::ParseTarget::kLines);
       ASSERT_EQ(recycled.kludges, want_kludges) << round;
       ASSERT_EQ(recycled.lines, want_lines) << round;
     }
@@ -188,14 +189,7 @@ TEST(MessageTest, RecycleLeavesAnEmptyMessageAndCopiesStayIndependent) {
   msg.kludges = {"MSGID: 2:320/100.5 1"};
   msg.lines = {"Text\r"};
   msg.Recycle();
-  const Message fresh{MessageDate()};
-  EXPECT_EQ(msg.attr, fresh.attr);
-  EXPECT_TRUE(msg.from.empty() && msg.to.empty() && msg.subject.empty());
-  EXPECT_EQ(msg.orig_addr, FidoAddress());
-  EXPECT_EQ(msg.dest_addr, FidoAddress());
-  EXPECT_EQ(msg.date_written, MessageDate());
-  EXPECT_EQ(msg.date_arrived, MessageDate());
-  EXPECT_TRUE(msg.kludges.empty() && msg.lines.empty());
+  EXPECT_TRUE(testing::SameMessage(msg, Message(MessageDate())));
 
   const std::string text = "\x01PID: X\rFirst\rSecond\r";
   msg.ParseText(text.data(), text.size(), Message::ParseTarget::kLines);
@@ -206,6 +200,30 @@ TEST(MessageTest, RecycleLeavesAnEmptyMessageAndCopiesStayIndependent) {
   EXPECT_EQ(copy.lines, (Lines{"Changed\r", "Second\r"}));
   EXPECT_EQ(msg.lines, (Lines{"First\r", "Second\r"}));
   EXPECT_EQ(msg.kludges, Lines{"PID: X"});
+}
+
+TEST(MessageTest, RecyclingKeepsTheLinesOfOneMessageAtMost) {
+  // A scan that adds kludges to every message it reads (a COPYTO adds AREA:
+  // and CHRS:) must not pile up the added strings from message to message.
+  const std::string text = "\x01MSGID: 1:2/3 4\rFirst\rSecond\r";
+  const std::string long_value(200, 'x');
+  Message msg;
+  for (int round = 0; round < 1000; ++round) {
+    msg.Recycle();
+    msg.ParseText(text.data(), text.size(), Message::ParseTarget::kLines);
+    msg.SetKludge("AREA:", long_value);
+    msg.SetKludge("CHRS:", long_value);
+  }
+  msg.Recycle();
+  std::string many;
+  for (int i = 0; i < 5000; ++i) many += "Line\r";
+  msg.ParseText(many.data(), many.size(), Message::ParseTarget::kLines);
+  // Only a line that took the memory of a recycled long kludge has room for
+  // another one; one message held five lines.
+  const auto roomy =
+      std::count_if(msg.lines.begin(), msg.lines.end(),
+                    [&](const std::string& line) { return line.capacity() >= long_value.size(); });
+  EXPECT_LE(roomy, 5);
 }
 
 TEST(KludgeTest, FindGetDeleteSet) {

@@ -11,6 +11,7 @@
 
 #include "platform/system_error.h"
 #include "support/shared_file.h"
+#include "testutil/same_message.h"
 #include "testutil/temp_dir.h"
 
 namespace morvex {
@@ -205,11 +206,7 @@ TEST_F(MsgDirBaseTest, ReadingIntoAnEarlierMessageGivesWhatAFreshReadGives) {
     ASSERT_NE(msg, nullptr);
     msg = base->ReadMessage(second, std::move(msg));
     ASSERT_NE(msg, nullptr);
-    EXPECT_EQ(msg->subject, fresh->subject);
-    EXPECT_EQ(msg->orig_addr, fresh->orig_addr);
-    EXPECT_EQ(msg->date_written, fresh->date_written);
-    EXPECT_EQ(msg->kludges, fresh->kludges);
-    EXPECT_EQ(msg->lines, fresh->lines);
+    EXPECT_TRUE(testing::SameMessage(*msg, *fresh)) << first << " then " << second;
   }
 }
 

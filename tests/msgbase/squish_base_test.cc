@@ -18,6 +18,7 @@
 #include "platform/system_error.h"
 #include "support/shared_file.h"
 #include "testutil/child_process.h"
+#include "testutil/same_message.h"
 #include "testutil/temp_dir.h"
 
 namespace morvex {
@@ -315,16 +316,7 @@ TEST_F(SquishBaseTest, ReadingIntoAnEarlierMessageGivesWhatAFreshReadGives) {
     ASSERT_NE(msg, nullptr);
     msg = base.ReadMessage(second, std::move(msg));
     ASSERT_NE(msg, nullptr);
-    EXPECT_EQ(msg->attr, fresh->attr);
-    EXPECT_EQ(msg->from, fresh->from);
-    EXPECT_EQ(msg->to, fresh->to);
-    EXPECT_EQ(msg->subject, fresh->subject);
-    EXPECT_EQ(msg->orig_addr, fresh->orig_addr);
-    EXPECT_EQ(msg->dest_addr, fresh->dest_addr);
-    EXPECT_EQ(msg->date_written, fresh->date_written);
-    EXPECT_EQ(msg->date_arrived, fresh->date_arrived);
-    EXPECT_EQ(msg->kludges, fresh->kludges);
-    EXPECT_EQ(msg->lines, fresh->lines);
+    EXPECT_TRUE(testing::SameMessage(*msg, *fresh)) << first << " then " << second;
   }
 }
 

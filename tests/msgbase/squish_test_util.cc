@@ -3,7 +3,8 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <iterator>
+
+#include "testutil/temp_dir.h"
 
 namespace morvex::testing {
 
@@ -42,8 +43,8 @@ void SquishImage::AddIndex(uint32_t frame_offset, uint32_t uid, uint32_t hash) {
 void SquishImage::Write(const std::string& base_path) {
   auto bytes = EncodeBaseHeader(header);
   data.replace(0, kBaseHeaderSize, reinterpret_cast<const char*>(bytes.data()), kBaseHeaderSize);
-  std::ofstream(base_path + ".sqd", std::ios::binary) << data;
-  std::ofstream(base_path + ".sqi", std::ios::binary) << index;
+  WriteFile(base_path + ".sqd", data);
+  WriteFile(base_path + ".sqi", index);
 }
 
 std::string MessageHeaderBytes(uint32_t attr, const std::string& from, const std::string& to,
@@ -57,10 +58,7 @@ std::string MessageHeaderBytes(uint32_t attr, const std::string& from, const std
   return std::string(reinterpret_cast<const char*>(bytes), kMessageHeaderSize);
 }
 
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string FileBytes(const std::string& path) { return ReadFile(path); }
 
 uint32_t FileU32(const std::string& path, uint64_t offset) {
   std::string bytes = FileBytes(path);
