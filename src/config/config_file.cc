@@ -61,6 +61,12 @@ bool ConfigFile::ReadLine(std::string* line) {
   return error_ == 0;
 }
 
+bool IsKeywordLine(std::string_view line) {
+  if (line.empty()) return false;
+  const char first = UpperChar(line.front());
+  return first >= 'A' && first <= 'Z';
+}
+
 void RejectNulByte(std::string_view line) {
   if (line.find('\0') != std::string_view::npos) {
     FatalError(g.config_location, MessageText(210));

@@ -65,6 +65,10 @@ class ConfigFile {
   int error_ = 0;
 };
 
+// A line is read when its first character is a letter; any other line
+// (empty, indented, ';', '#', a digit ...) is a comment.
+bool IsKeywordLine(std::string_view line);
+
 // A line of the configuration that is not a comment and holds a NUL byte is
 // refused: FatalError(ConfigLocation, message 210). Text cut at the NUL would
 // silently change a command or a file name.

@@ -129,12 +129,6 @@ const KeywordEntry* FindKeyword(std::string_view keyword) {
   return nullptr;
 }
 
-bool IsKeywordLine(std::string_view line) {
-  if (line.empty()) return false;
-  char first = UpperChar(line[0]);
-  return first >= 'A' && first <= 'Z';
-}
-
 // A directory name ends in '/' once set. An empty argument leaves the
 // setting empty (the stage stays off) instead of naming the root directory.
 std::string AsDirectory(const std::string& argument) {

@@ -15,12 +15,6 @@
 namespace morvex {
 namespace {
 
-bool IsCommentLine(std::string_view trimmed) {
-  if (trimmed.empty()) return true;
-  const char first = UpperChar(trimmed.front());
-  return first < 'A' || first > 'Z';
-}
-
 class BlockParser {
  public:
   BlockParser(ConfigFile& file, int& line_number, const std::string& file_name, FileFilter* filter)
@@ -39,7 +33,7 @@ class BlockParser {
       ++line_number_;
       g.config_location = prefix_ + IntToStr(line_number_);
       const std::string line = TrimBlanks(text);
-      if (IsCommentLine(line)) continue;
+      if (!IsKeywordLine(line)) continue;
       RejectNulByte(line);
       std::string word;
       std::string argument;

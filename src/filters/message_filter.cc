@@ -15,14 +15,6 @@
 namespace morvex {
 namespace {
 
-// A line of a block is read when its first character is a letter; any
-// other line (empty, ';', '#', a digit ...) is a comment.
-bool IsKeywordLine(std::string_view line) {
-  if (line.empty()) return false;
-  const char c = UpperChar(line.front());
-  return c >= 'A' && c <= 'Z';
-}
-
 class FilterBlockReader {
  public:
   FilterBlockReader(ConfigFile& file, int& line_number, MessageFilter& filter, std::string heading)

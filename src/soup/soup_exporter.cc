@@ -29,12 +29,6 @@ constexpr uint32_t kAllAttributes = 0xFFFFFFFF;
 // A REPLIES file larger than this is not a REPLIES file.
 constexpr uint64_t kMaxRepliesSize = 16 * 1024 * 1024;
 
-std::string RightAligned(int number, int width) {
-  std::string text = IntToStr(number);
-  if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
-  return text;
-}
-
 // The area SOUPEMAIL, whose messages are mail; every other area is news.
 bool IsMailArea(std::string_view name) {
   return !g.settings.soup_email.empty() && UpperCase(name) == UpperCase(g.settings.soup_email);
@@ -70,7 +64,7 @@ class AreaExport {
     const int32_t count = area_.base->Count();
     for (int32_t index = 1; index <= count; ++index) {
       CheckForTermination();
-      if (index % kProgressEvery == 0) ShowProgress(RightAligned(index, kIndexWidth));
+      if (index % kProgressEvery == 0) ShowProgress(PadLeft(IntToStr(index), kIndexWidth));
       if (!IsExportable(area_.base->ChangeAttributes(index, kAllAttributes, 0))) continue;
       ExportMessage(packet, index);
       any = true;

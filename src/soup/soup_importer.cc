@@ -33,12 +33,6 @@ constexpr int kProgressEvery = 16;
 // How many NAME.keptN names are tried before a file is left where it is.
 constexpr int kMaxKeptNames = 999;
 
-std::string RightAligned(int number, int width) {
-  std::string text = IntToStr(number);
-  if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
-  return text;
-}
-
 // What a line of the AREAS file says.
 struct AreasEntry {
   std::string prefix;
@@ -98,7 +92,7 @@ class MessageWriter {
     }
     ++count_;
     if (count_ % kProgressEvery == 1) {
-      ShowProgress(RightAligned(count_, kCounterWidth) + progress_text_);
+      ShowProgress(PadLeft(IntToStr(count_), kCounterWidth) + progress_text_);
     }
     return std::make_unique<ArticleBuilder>(area_.NewMessage(), no_addressee_);
   }

@@ -134,6 +134,15 @@ std::string PadRight(std::string_view text, int width) {
   return out;
 }
 
+std::string PadLeft(std::string_view text, int width) {
+  const std::size_t target = width < 0 ? 0 : static_cast<std::size_t>(width);
+  const std::size_t capped = target > kShortStringMax ? kShortStringMax : target;
+  std::string out;
+  if (text.size() < capped) out.assign(capped - text.size(), ' ');
+  out += text;
+  return out;
+}
+
 std::string ZeroPad(int32_t value, int width) {
   std::string digits = IntToStr(value);
   if (width > 0 && digits.size() < static_cast<std::size_t>(width)) {

@@ -73,6 +73,8 @@ std::string StrFromC(const char* text);
 // Blanks appended until the length reaches `width` (at most 255); a text
 // that is already as long is returned unchanged.
 std::string PadRight(std::string_view text, int width);
+// The same with the blanks put in front.
+std::string PadLeft(std::string_view text, int width);
 
 // IntToStr(value) with '0' characters put in front until the length reaches
 // `width`. For a negative number the zeros come before the minus sign

@@ -100,6 +100,9 @@ TEST(TextTest, NumbersToText) {
   EXPECT_EQ(PadRight("ab", 4), "ab  ");
   EXPECT_EQ(PadRight("abcdef", 4), "abcdef");
   EXPECT_EQ(PadRight("", 300).size(), 255u);
+  EXPECT_EQ(PadLeft("ab", 4), "  ab");
+  EXPECT_EQ(PadLeft("abcdef", 4), "abcdef");
+  EXPECT_EQ(PadLeft("", 300).size(), 255u);
 }
 
 TEST(TextTest, Buffers) {
