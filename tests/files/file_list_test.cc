@@ -15,6 +15,7 @@
 #include "support/exit_status.h"
 #include "support/shared_file.h"
 #include "testutil/child_process.h"
+#include "testutil/classic_lock.h"
 #include "testutil/run_morvex.h"
 #include "testutil/temp_dir.h"
 
@@ -221,11 +222,7 @@ TEST_F(FileListFailureTest, ListLockedByAnotherProgramIsFatalAfterFiveSeconds) {
   const std::string path = dir.Write("FILES.BBS", "FOO.ZIP\n");
   ChildProcess writer([&] {
     // The classic record lock another program takes to rewrite the list.
-    int fd = open(path.c_str(), O_RDWR);
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    return fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0;
+    return ClassicLock(path, F_WRLCK, 0, 0);
   });
   ASSERT_TRUE(writer.ready());
   const Clock::time_point start = Clock::now();

@@ -18,6 +18,7 @@
 #include "platform/system_error.h"
 #include "support/shared_file.h"
 #include "testutil/child_process.h"
+#include "testutil/classic_lock.h"
 #include "testutil/same_message.h"
 #include "testutil/temp_dir.h"
 
@@ -26,6 +27,7 @@ namespace {
 
 using namespace morvex::squish;
 using morvex::testing::ChildProcess;
+using morvex::testing::ClassicLock;
 using morvex::testing::CutFile;
 using morvex::testing::FileBytes;
 using morvex::testing::FileU16;
@@ -50,16 +52,7 @@ Message NewMessage(const std::string& subject, const std::string& to = "Joe User
 
 // Takes a classic fcntl lock on byte 0 of `path`, as other Squish software
 // does; true when it was granted at once.
-bool TakeClassicLock(const std::string& path) {
-  int fd = open(path.c_str(), O_RDWR);
-  if (fd < 0) return false;
-  struct flock lock = {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 1;
-  return fcntl(fd, F_SETLK, &lock) == 0;  // the descriptor stays open with the lock
-}
+bool TakeClassicLock(const std::string& path) { return ClassicLock(path, F_WRLCK, 0, 1); }
 
 bool LockIsFree(const std::string& path) {
   ChildProcess child([&] { return TakeClassicLock(path); });

@@ -10,26 +10,15 @@
 
 #include "platform/system_error.h"
 #include "testutil/child_process.h"
+#include "testutil/classic_lock.h"
 #include "testutil/temp_dir.h"
 
 namespace morvex::platform {
 namespace {
 
 using morvex::testing::ChildProcess;
+using morvex::testing::ClassicLock;
 using morvex::testing::TempDir;
-
-// Takes a classic (process-owned) fcntl record lock, as other FidoNet
-// software does; the descriptor stays open for the life of the process.
-bool ClassicLock(const std::string& path, short type, off_t start, off_t length) {
-  int fd = open(path.c_str(), type == F_RDLCK ? O_RDONLY : O_RDWR);
-  if (fd < 0) return false;
-  struct flock lock = {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = start;
-  lock.l_len = length;
-  return fcntl(fd, F_SETLK, &lock) == 0;
-}
 
 TEST(FileTest, ModeZeroNeedsTheFileAndTheOthersCreateIt) {
   TempDir dir;

@@ -11,12 +11,14 @@
 
 #include "platform/system_error.h"
 #include "testutil/child_process.h"
+#include "testutil/classic_lock.h"
 #include "testutil/temp_dir.h"
 
 namespace morvex {
 namespace {
 
 using morvex::testing::ChildProcess;
+using morvex::testing::ClassicLock;
 using morvex::testing::TempDir;
 
 std::vector<std::string> ReadAllLines(const std::string& path, size_t capacity) {
@@ -141,12 +143,7 @@ TEST(SharedFileTest, ClassicFcntlLockOfOtherSoftwareBlocksLockRange) {
   TempDir dir;
   std::string path = dir.Write("area.sqd", std::string(256, '\0'));
   ChildProcess other_tosser([&] {
-    int fd = open(path.c_str(), O_RDWR);
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_len = 1;
-    return fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0;
+    return ClassicLock(path, F_WRLCK, 0, 1);
   });
   ASSERT_TRUE(other_tosser.ready());
   SharedFile file(path, kSharedReadWrite);
