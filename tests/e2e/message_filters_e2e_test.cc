@@ -43,7 +43,7 @@ int Occurrences(const std::string& text, const std::string& part) {
 }
 
 // A message: each body text becomes a line ended by CR.
-struct MessageSpec {
+struct MessageFields {
   std::string subject;
   std::vector<std::string> body = {};
   std::string from = "Joe User";
@@ -52,14 +52,14 @@ struct MessageSpec {
   uint32_t attr = 0;
 };
 
-Message Make(const MessageSpec& spec) {
+Message Make(const MessageFields& fields) {
   Message message;
-  message.subject = spec.subject;
-  message.from = spec.from;
-  message.to = spec.to;
-  message.orig_addr = spec.orig;
-  message.attr = spec.attr;
-  for (const std::string& text : spec.body) message.lines.push_back(text + "\r");
+  message.subject = fields.subject;
+  message.from = fields.from;
+  message.to = fields.to;
+  message.orig_addr = fields.orig;
+  message.attr = fields.attr;
+  for (const std::string& text : fields.body) message.lines.push_back(text + "\r");
   return message;
 }
 
@@ -103,10 +103,10 @@ class FilterSystem {
     return base;
   }
 
-  void Put(const std::string& path, const std::vector<MessageSpec>& specs) const {
+  void Put(const std::string& path, const std::vector<MessageFields>& list) const {
     std::unique_ptr<MessageBase> base = Open(path);
-    for (const MessageSpec& spec : specs) {
-      Message message = Make(spec);
+    for (const MessageFields& fields : list) {
+      Message message = Make(fields);
       EXPECT_TRUE(base->WriteMessage(message)) << path;
     }
   }
@@ -160,8 +160,8 @@ class FilterSystem {
 // into its own area, over a Squish and a *.MSG source alike.
 
 // Every message comes from zone 3 but those whose subject begins with "o".
-std::vector<MessageSpec> ConditionMessages() {
-  std::vector<MessageSpec> messages = {
+std::vector<MessageFields> ConditionMessages() {
+  std::vector<MessageFields> messages = {
       {"a-b", {"alpha here", "and beta"}},
       {"b-c", {"beta there", "gamma too"}},
       {"b", {"only beta"}},
@@ -178,7 +178,7 @@ std::vector<MessageSpec> ConditionMessages() {
       {"HELLO WORLD", {"x"}},
       {"Hello World again", {"x"}},
   };
-  for (MessageSpec& message : messages) {
+  for (MessageFields& message : messages) {
     if (message.subject[0] != 'o') message.orig = {3, 5, 1, 0};
   }
   return messages;
@@ -629,7 +629,7 @@ TEST(MessageFiltersE2eTest, ABusyOrDamagedMessageEndsOnlyTheScanOfItsArea) {
       "AREA CALM \"Calm\" ME calm.sq\n"
       "AREA OUT \"Out\" ML out.sq\n"
       "BEGINFILTER Copy\nSCAN *\nUNSCAN OUT\nINCLUDE \"x\"\nACTION COPYTO OUT\nENDFILTER\n");
-  const std::vector<MessageSpec> three = {{"1", {"x"}}, {"2", {"x"}}, {"3", {"x"}}};
+  const std::vector<MessageFields> three = {{"1", {"x"}}, {"2", {"x"}}, {"3", {"x"}}};
   system.Put("broken", three);
   system.Put("busy.sq", three);
   system.Put("calm.sq", three);
