@@ -2,6 +2,7 @@
 //
 //   morvex_msgc SOURCE OUTPUT          compile one UTF-8 source into a message file
 //   morvex_msgc --check SOURCE...      check that the sources of the languages agree
+//   morvex_msgc --header SOURCE HEADER write the C++ header naming the message numbers
 //
 // Source syntax (UTF-8, one entry a line):
 //
@@ -9,6 +10,9 @@
 //                             character is "#" are ignored
 //   NUMBER TYPE TEXT          one message: NUMBER in decimal (1 to 65535), one or
 //                             more blanks, TYPE, one blank, TEXT to the end of the line
+//   NUMBER NAME TYPE TEXT     the same, named: NAME is a capital letter followed by
+//                             one or more letters and digits (UnknownKeyword), then
+//                             one or more blanks
 //   +TEXT                     continues the text of the entry just above (the one
 //                             blank after "+" is dropped); no comment in between
 //   FIRST-LAST ?              a range of numbers without text
@@ -27,8 +31,19 @@
 // source file and line; the output file is only written when the whole source
 // is correct.
 //
+// Names are unique within a source and only a message with a text takes one.
+// The reference source (English) names every message that has a text; the
+// code uses the names, which --header writes as constants
+// (kMsgUnknownKeyword = 28) together with the English text, so that a reader
+// of the code sees what each number says.
+//
 // --check compares the sources: every number must be defined in all of them or
 // in none, with the same type letter and the same set of parameters %1..%9.
+// The first source is the reference; the others carry no names.
+//
+// --header writes the header only when its content changes, so that a change
+// of the source that leaves the names alone does not rebuild their users.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -54,13 +69,17 @@ constexpr std::string_view kTypeLetters = "EWIHP?";
 struct Entry {
   int number = 0;
   char type = fmt::kUndefinedType;
-  std::string text;  // code page 850
-  int line = 0;      // source line of the entry
+  std::string name;     // empty when the entry is not named
+  std::string text;     // code page 850
+  std::string written;  // the text as the source writes it, escapes kept
+  std::string section;  // the comment lines just above the entry, "\n" after each
+  int line = 0;         // source line of the entry
 };
 
 struct Source {
   std::string path;
-  std::map<int, Entry> entries;  // every number from the first to the last
+  std::map<int, Entry> entries;      // every number from the first to the last
+  std::map<std::string, int> names;  // name -> number
 };
 
 // Collects "file:line: text" errors; a source with any error is not compiled.
@@ -110,6 +129,18 @@ void DropTrailingBlanks(std::string* line) {
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsLetterOrDigit(char c) { return IsCapital(c) || (c >= 'a' && c <= 'z') || IsDigit(c); }
+
+// A message name: a capital letter followed by at least one letter or digit.
+// (One letter alone is a type.)
+bool IsName(std::string_view word) {
+  if (word.size() < 2 || !IsCapital(word[0])) return false;
+  for (char c : word) {
+    if (!IsLetterOrDigit(c)) return false;
+  }
+  return true;
+}
 
 // Reads a decimal number at *pos; false when there is none or it exceeds kMaxNumber.
 bool ReadNumber(std::string_view line, size_t* pos, int* value) {
@@ -202,8 +233,14 @@ class SourceParser {
 
   void ParseLine(std::string_view line) {
     size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos || line[first] == '#') {
+    if (first == std::string_view::npos) {
       FinishPending();
+      section_.clear();
+      return;
+    }
+    if (line[first] == '#') {
+      FinishPending();
+      KeepComment(line.substr(first + 1));
       return;
     }
     if (line[0] == '+') {
@@ -228,6 +265,15 @@ class SourceParser {
     AppendText(rest);
   }
 
+  // A comment line, kept for the section comment of the next entry; "#"
+  // alone keeps nothing.
+  void KeepComment(std::string_view text) {
+    if (!text.empty() && text[0] == ' ') text.remove_prefix(1);
+    if (text.empty()) return;
+    section_ += text;
+    section_ += '\n';
+  }
+
   void ParseEntry(std::string_view line) {
     size_t pos = 0;
     int number = 0;
@@ -250,6 +296,8 @@ class SourceParser {
       Error(line_no_, "malformed line: a blank and a type letter must follow the number");
       return;
     }
+    std::string name;
+    if (!ReadName(line, &type_pos, &name)) return;
     char type = line[type_pos];
     if (kTypeLetters.find(type) == std::string_view::npos) {
       Error(line_no_, std::string("unknown type letter '") + type + "' (known: E W I H P ?)");
@@ -265,17 +313,68 @@ class SourceParser {
       Error(line_no_, "a range of numbers can only be marked \"?\"");
       return;
     }
+    if (range && !name.empty()) {
+      Error(line_no_, "a range of numbers takes no name");
+      return;
+    }
     if (type == fmt::kUndefinedType && !rest.empty()) {
       Error(line_no_, "message " + std::to_string(number) + " is marked \"?\" and takes no text");
+      return;
+    }
+    if (type == fmt::kUndefinedType && !name.empty()) {
+      Error(line_no_, "message " + std::to_string(number) + " is marked \"?\" and takes no name");
       return;
     }
     for (int n = number; n <= last; ++n) {
       if (!AddEntry(n, type)) return;
     }
     pending_ = &source_->entries[number];
+    pending_->section = std::move(section_);
+    section_.clear();
+    if (!name.empty()) AddName(pending_, name);
     pending_text_.clear();
     pending_ok_ = true;
     AppendText(rest);
+  }
+
+  // At *pos stands either the type letter or a name and then the type letter;
+  // a name is taken into *name and *pos moved on to the type. False (with an
+  // error) for a word that is neither.
+  bool ReadName(std::string_view line, size_t* pos, std::string* name) {
+    size_t end = line.find(' ', *pos);
+    if (end == std::string_view::npos) end = line.size();
+    std::string_view word = line.substr(*pos, end - *pos);
+    if (word.size() < 2) return true;
+    if (!IsName(word)) {
+      Error(line_no_,
+            "malformed line: expected NUMBER [NAME] TYPE TEXT, NAME a capital letter followed by "
+            "letters and digits and TYPE one letter");
+      return false;
+    }
+    size_t type_pos = line.find_first_not_of(' ', end);
+    if (type_pos == std::string_view::npos) {
+      Error(line_no_,
+            "malformed line: a blank and a type letter must follow the name " + std::string(word));
+      return false;
+    }
+    if (type_pos + 1 < line.size() && line[type_pos + 1] != ' ') {
+      Error(line_no_, "malformed line: the type is one letter followed by a blank");
+      return false;
+    }
+    *name = word;
+    *pos = type_pos;
+    return true;
+  }
+
+  void AddName(Entry* entry, const std::string& name) {
+    auto [found, added] = source_->names.emplace(name, entry->number);
+    if (!added) {
+      Error(line_no_, "duplicate name " + name + " (first given to message " +
+                          std::to_string(found->second) + " on line " +
+                          std::to_string(source_->entries.at(found->second).line) + ")");
+      return;
+    }
+    entry->name = name;
   }
 
   bool AddEntry(int number, char type) {
@@ -305,6 +404,7 @@ class SourceParser {
   }
 
   void AppendText(std::string_view raw) {
+    pending_->written.append(raw);
     std::string problem;
     if (!Unescape(raw, &pending_text_, &problem)) {
       Error(line_no_, problem);
@@ -337,6 +437,7 @@ class SourceParser {
   Entry* pending_ = nullptr;  // entry whose text may still continue
   std::string pending_text_;  // its text so far, UTF-8 with escapes resolved
   bool pending_ok_ = true;
+  std::string section_;  // comment lines since the last blank line
 };
 
 bool LoadSource(const std::string& path, Source* source, Errors* errors) {
@@ -385,6 +486,75 @@ bool BuildMessageFile(const Source& source, std::string* out, Errors* errors) {
   return true;
 }
 
+// True when every message with a text has a name; else false with an error
+// for each one without.
+bool EveryTextNamed(const Source& source, Errors* errors) {
+  bool named = true;
+  for (const auto& [n, entry] : source.entries) {
+    if (entry.type == fmt::kUndefinedType || !entry.name.empty()) continue;
+    errors->Add(source.path, entry.line,
+                "message " + std::to_string(n) +
+                    " has no name: write NUMBER NAME TYPE TEXT, the name saying what the text "
+                    "says");
+    named = false;
+  }
+  return named;
+}
+
+// A section comment of the source ("\n" after each line) as C++ comment lines.
+std::string CommentLines(std::string_view section) {
+  std::string out;
+  while (!section.empty()) {
+    size_t end = section.find('\n');
+    out += "// ";
+    out += section.substr(0, end);
+    out += '\n';
+    section.remove_prefix(end + 1);
+  }
+  return out;
+}
+
+// The declaration of a named message: "inline constexpr int kMsgNAME = NUMBER;".
+std::string Declaration(const Entry& entry) {
+  return "inline constexpr int kMsg" + entry.name + " = " + std::to_string(entry.number) + ";";
+}
+
+// The header naming the message numbers: a constant per named message, in
+// number order, with the type letter and the text as the source writes it in
+// a comment aligned after the longest declaration; each section of them under
+// the comment the source puts above its first entry. False (with errors) when
+// a message with a text has no name.
+bool BuildHeader(const Source& source, std::string* out, Errors* errors) {
+  if (!EveryTextNamed(source, errors)) return false;
+  size_t width = 0;
+  for (const auto& [n, entry] : source.entries) {
+    if (!entry.name.empty()) width = std::max(width, Declaration(entry).size());
+  }
+  const std::string file = std::filesystem::path(source.path).filename().string();
+  std::string h = "// The names of the language messages, written by morvex_msgc from " + file;
+  h += ".\n// Do not edit: name a message in " + file + " (NUMBER NAME TYPE TEXT).\n";
+  h += "//\n"
+       "// MessageText(kMsgUnknownKeyword, keyword) looks up message 28 of the current\n"
+       "// language; the comment shows its type letter and English text.\n"
+       "#ifndef MORVEX_CONFIG_MESSAGE_IDS_H_\n"
+       "#define MORVEX_CONFIG_MESSAGE_IDS_H_\n"
+       "\n"
+       "namespace morvex {\n";
+  std::string section;
+  for (const auto& [n, entry] : source.entries) {
+    if (!entry.section.empty()) section = entry.section;
+    if (entry.name.empty()) continue;
+    if (!section.empty()) h += "\n" + CommentLines(section);
+    section.clear();
+    const std::string declaration = Declaration(entry);
+    h += declaration + std::string(width - declaration.size(), ' ') + "  // " + entry.type;
+    h += " \"" + entry.written + "\"\n";
+  }
+  h += "\n}  // namespace morvex\n\n#endif  // MORVEX_CONFIG_MESSAGE_IDS_H_\n";
+  *out = std::move(h);
+  return true;
+}
+
 // Writes beside the target and renames, so that a failed run never leaves a
 // half-written message file that the build would take as up to date.
 bool WriteOutput(const std::string& path, const std::string& data) {
@@ -417,6 +587,28 @@ int Compile(const std::string& source_path, const std::string& output_path) {
   return 0;
 }
 
+// Writes the header from the source, creating its directory when missing; a
+// header that already holds the same text is left untouched, time and all.
+int WriteHeader(const std::string& source_path, const std::string& header_path) {
+  Errors errors;
+  Source source;
+  std::string header;
+  if (!LoadSource(source_path, &source, &errors) || !BuildHeader(source, &header, &errors)) {
+    errors.Print();
+    return 1;
+  }
+  std::string current;
+  if (ReadWholeFile(header_path, &current) && current == header) return 0;
+  std::error_code ec;
+  std::filesystem::path parent = std::filesystem::path(header_path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  if (ec || !WriteOutput(header_path, header)) {
+    std::fprintf(stderr, "%s: error: cannot write the header\n", header_path.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 // Compares every source with the first one, number by number.
 void CompareSources(const Source& base, const Source& other, Errors* errors) {
   std::set<int> numbers;
@@ -429,6 +621,10 @@ void CompareSources(const Source& base, const Source& other, Errors* errors) {
     const Entry& ea = a == base.entries.end() ? kAbsent : a->second;
     const Entry& eb = b == other.entries.end() ? kAbsent : b->second;
     std::string what = "message " + std::to_string(n);
+    if (!eb.name.empty()) {
+      errors->Add(other.path, eb.line,
+                  what + " is named " + eb.name + ": names are given in " + base.path + " only");
+    }
     if (ea.type != eb.type) {
       errors->Add(other.path, eb.line,
                   what + " has type '" + eb.type + "' but '" + ea.type + "' in " + base.path +
@@ -466,7 +662,8 @@ int Check(const std::vector<std::string>& paths) {
 void PrintUsage() {
   std::fprintf(stderr,
                "usage: morvex_msgc SOURCE OUTPUT\n"
-               "       morvex_msgc --check SOURCE SOURCE...\n");
+               "       morvex_msgc --check SOURCE SOURCE...\n"
+               "       morvex_msgc --header SOURCE HEADER\n");
 }
 
 }  // namespace
@@ -476,6 +673,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() >= 2 && args[0] == "--check") {
     return morvex::msgc::Check(std::vector<std::string>(args.begin() + 1, args.end()));
+  }
+  if (args.size() == 3 && args[0] == "--header") {
+    return morvex::msgc::WriteHeader(args[1], args[2]);
   }
   if (args.size() == 2 && args[0].rfind("--", 0) != 0) {
     return morvex::msgc::Compile(args[0], args[1]);

@@ -1,6 +1,8 @@
 // The language message compiler morvex_msgc, run as the build runs it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 
 namespace morvex::testing {
 namespace {
+
+namespace fs = std::filesystem;
 
 std::string Compiler() { return BuildDir() + "/morvex_msgc"; }
 
@@ -67,6 +71,13 @@ TEST(MsgcTest, RejectsFaultySourcesNamingFileAndLine) {
       {"1 I euro \xE2\x82\xAC\n", 1, "code page 850"},
       {"1 I bad utf-8 \xC3\n", 1, "code page 850"},
       {too_long.c_str(), 2, "256 characters"},  // 250 letters, then 6 more after "+ "
+      {"1 Greeting I a\n2 Greeting I b\n", 2, "duplicate name Greeting"},
+      {"1 Unused ?\n", 1, "takes no name"},
+      {"1-3 Unused ?\n", 1, "range of numbers takes no name"},
+      {"1 greeting I a\n", 1, "malformed"},
+      {"1 Greet-ing I a\n", 1, "malformed"},
+      {"1 Greeting\n", 1, "must follow the name"},
+      {"1 Greeting IX a\n", 1, "malformed"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -78,6 +89,86 @@ TEST(MsgcTest, RejectsFaultySourcesNamingFileAndLine) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.source << "\n" << r.err;
     EXPECT_FALSE(dir.Exists("out.Msg")) << c.source;
   }
+}
+
+TEST(MsgcTest, NamesDoNotChangeTheMessageFile) {
+  TempDir named;
+  TempDir plain;
+  RunResult a = Compile(named, "1 Greeting I Hello %1\n2 ?\n3 Help H a\n+ b\n");
+  RunResult b = Compile(plain, "1 I Hello %1\n2 ?\n3 H a\n+ b\n");
+  ASSERT_EQ(a.exit_code, 0) << a.err;
+  ASSERT_EQ(b.exit_code, 0) << b.err;
+  EXPECT_EQ(named.Read("out.Msg"), plain.Read("out.Msg"));
+}
+
+RunResult WriteHeader(const TempDir& dir, const std::string& source) {
+  std::string path = dir.Write("en.txt", source);
+  return RunProgramForTest(Compiler(), {"--header", path, dir / "gen/config/message_ids.h"});
+}
+
+TEST(MsgcTest, HeaderNamesEachNumberBesideItsText) {
+  TempDir dir;
+  RunResult r = WriteHeader(dir,
+                            "# Messages\n"
+                            "\n"
+                            "# Reports\n"
+                            "1 ErrorIn I Error in %1:\n"
+                            "2-3 ?\n"
+                            "\n"
+                            "# Unused for now\n"
+                            "4-27 ?\n"
+                            "# Configuration\n"
+                            "#\n"
+                            "# read at start\n"
+                            "28 UnknownKeyword E Unknown keyword %1.\n"
+                            "29   Help   H \\s-HELP\\n\n"
+                            "+ -LOG=name \"quoted\" \\\\\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(dir.Read("gen/config/message_ids.h"),
+            "// The names of the language messages, written by morvex_msgc from en.txt.\n"
+            "// Do not edit: name a message in en.txt (NUMBER NAME TYPE TEXT).\n"
+            "//\n"
+            "// MessageText(kMsgUnknownKeyword, keyword) looks up message 28 of the current\n"
+            "// language; the comment shows its type letter and English text.\n"
+            "#ifndef MORVEX_CONFIG_MESSAGE_IDS_H_\n"
+            "#define MORVEX_CONFIG_MESSAGE_IDS_H_\n"
+            "\n"
+            "namespace morvex {\n"
+            "\n"
+            "// Reports\n"
+            "inline constexpr int kMsgErrorIn = 1;          // I \"Error in %1:\"\n"
+            "\n"
+            "// Configuration\n"
+            "// read at start\n"
+            "inline constexpr int kMsgUnknownKeyword = 28;  // E \"Unknown keyword %1.\"\n"
+            "inline constexpr int kMsgHelp = 29;            // H \"\\s-HELP\\n-LOG=name "
+            "\"quoted\" \\\\\"\n"
+            "\n"
+            "}  // namespace morvex\n"
+            "\n"
+            "#endif  // MORVEX_CONFIG_MESSAGE_IDS_H_\n");
+}
+
+TEST(MsgcTest, HeaderIsLeftUntouchedWhenItsContentStaysTheSame) {
+  TempDir dir;
+  ASSERT_EQ(WriteHeader(dir, "# first\n\n1 Hello I Hello\n").exit_code, 0);
+  const std::string header = dir / "gen/config/message_ids.h";
+  const auto old_time = fs::last_write_time(header) - std::chrono::hours(1);
+  fs::last_write_time(header, old_time);
+  // A comment away from the entries changes the source, not the header.
+  ASSERT_EQ(WriteHeader(dir, "# second\n\n1 Hello I Hello\n").exit_code, 0);
+  EXPECT_EQ(fs::last_write_time(header), old_time);
+  ASSERT_EQ(WriteHeader(dir, "# second\n\n1 Hello I Hello again\n").exit_code, 0);
+  EXPECT_NE(fs::last_write_time(header), old_time);
+  EXPECT_NE(dir.Read("gen/config/message_ids.h").find("\"Hello again\""), std::string::npos);
+}
+
+TEST(MsgcTest, HeaderNeedsANameForEveryText) {
+  TempDir dir;
+  RunResult r = WriteHeader(dir, "1 Hello I Hello\n2 ?\n3 I Unnamed\n4 Bye I Bye\n");
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_NE(r.err.find("en.txt:3: error: message 3 has no name"), std::string::npos) << r.err;
+  EXPECT_FALSE(dir.Exists("gen/config/message_ids.h"));
 }
 
 TEST(MsgcTest, AcceptsTheLongestTextAndLineBreaksCountOneCharacter) {
@@ -114,6 +205,7 @@ TEST(MsgcTest, CheckModeComparesNumbersTypesAndParameters) {
       {"1 I Eins %1\n2 I Zwei\n3 E Drei %2 und %1\n", false, "message 2 has type 'I' but '?'"},
       {"1 I Eins %1\n2 ?\n", false, "message 3"},
       {"1 I Eins %1\n2 ?\n3 E Drei %2 und %1\n4 I Vier\n", false, "message 4"},
+      {"1 One I Eins %1\n2 ?\n3 E Drei %2 und %1\n", false, "names are given in"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -135,6 +227,7 @@ TEST(MsgcTest, RefusesMissingSourceAndBadUsage) {
   EXPECT_NE(missing.err.find("none.txt"), std::string::npos) << missing.err;
   EXPECT_NE(RunProgramForTest(Compiler(), {}).exit_code, 0);
   EXPECT_NE(RunProgramForTest(Compiler(), {"--check"}).exit_code, 0);
+  EXPECT_NE(RunProgramForTest(Compiler(), {"--header", dir / "en.txt"}).exit_code, 0);
 }
 
 }  // namespace
