@@ -65,7 +65,7 @@ bool Area::ParseDefinition(std::string_view line) {
   std::string rest(line);
   const std::string keyword = UpperCase(NextToken(&rest, ' '));
   tag = NextToken(&rest, ' ');
-  if (rest.empty() || rest[0] != '"') return Fail(20);
+  if (rest.empty() || rest[0] != '"') return Fail(kMsgAreaDescriptionNotQuoted);
   rest.erase(0, 1);
   description = NextToken(&rest, '"');
   const bool understood = keyword == "AREADEF" ? ParseAreaDefLine(rest) : ParseAreaLine(rest);
@@ -81,7 +81,7 @@ bool Area::ParseDefinition(std::string_view line) {
 bool Area::ParseAreaLine(std::string_view text) {
   std::string rest(text);
   const std::string type = UpperCase(NextToken(&rest, ' '));
-  if (type.size() != 2) return Fail(21);
+  if (type.size() != 2) return Fail(kMsgAreaTypeNotTwoLetters);
   switch (type[0]) {
     case 'M':
       format = BaseType::kSquish;
@@ -90,7 +90,7 @@ bool Area::ParseAreaLine(std::string_view text) {
       format = BaseType::kFts1;
       break;
     default:
-      return Fail(22);
+      return Fail(kMsgUnknownBaseFormat);
   }
   switch (type[1]) {
     case 'E':
@@ -103,7 +103,7 @@ bool Area::ParseAreaLine(std::string_view text) {
       kind = AreaKind::kLocal;
       break;
     default:
-      return Fail(23);
+      return Fail(kMsgUnknownAreaKind);
   }
   path = NextToken(&rest, ' ');
   ParseAttributes(rest, &default_attributes);
@@ -125,7 +125,7 @@ bool Area::ParseAreaDefLine(std::string_view text) {
   } else if (kind_word == "NEWS") {
     kind = AreaKind::kNews;
   } else {
-    return Fail(23);
+    return Fail(kMsgUnknownAreaKind);
   }
   const std::string format_word = UpperCase(NextToken(&rest, ' '));
   if (format_word == "SQUISH") {
@@ -133,7 +133,7 @@ bool Area::ParseAreaDefLine(std::string_view text) {
   } else if (format_word == "FTS1") {
     format = BaseType::kFts1;
   } else {
-    return Fail(22);
+    return Fail(kMsgUnknownBaseFormat);
   }
   path = NextToken(&rest, ' ');
   const std::string address_word = NextToken(&rest, ' ');
@@ -141,7 +141,7 @@ bool Area::ParseAreaDefLine(std::string_view text) {
     has_address = true;
     ParseAddress(address_word, &address);
   }
-  if (rest.empty() || rest[0] != '(') return Fail(25);
+  if (rest.empty() || rest[0] != '(') return Fail(kMsgAttributesNotInParentheses);
   rest.erase(0, 1);
   ParseAttributes(NextToken(&rest, ')'), &default_attributes);
   if (!rest.empty() && rest[0] == '"') {
@@ -164,14 +164,15 @@ void Area::CompleteOrigin() {
 }
 
 void Area::LogDefinition() const {
-  LogLine(MessageText(73, g.config_location));
+  LogLine(MessageText(kMsgAreaDefinedAt, g.config_location));
   LogLine(std::string(format == BaseType::kSquish ? " Squish, " : " *.msg, ") + KindName(kind));
-  LogLine(MessageText(76, path));
-  LogLine(MessageText(78, tag));
-  LogLine(MessageText(80, description));
-  LogLine(MessageText(82, origin));
-  LogLine(MessageText(84, AttributeText(default_attributes)));
-  LogLine(has_address ? MessageText(85, FormatAddress(address)) : MessageText(86));
+  LogLine(MessageText(kMsgAreaPath, path));
+  LogLine(MessageText(kMsgAreaTag, tag));
+  LogLine(MessageText(kMsgAreaDescription, description));
+  LogLine(MessageText(kMsgAreaOrigin, origin));
+  LogLine(MessageText(kMsgAreaDefaultAttributes, AttributeText(default_attributes)));
+  LogLine(has_address ? MessageText(kMsgAreaAddress, FormatAddress(address))
+                      : MessageText(kMsgAreaMainAddress));
 }
 
 const FidoAddress& Area::OriginAddress() const {
@@ -195,12 +196,14 @@ bool Area::OpenBase() {
       const std::string code = format == BaseType::kFts1 && BaseCreateError == kMsgDirMissing
                                    ? IntToStr(BaseCreateError)
                                    : BaseErrorText(BaseCreateError);
-      FatalError(MessageText(15, tag), MessageText(26, code));
+      FatalError(MessageText(kMsgMessageAreaHeading, tag), MessageText(kMsgCannotOpenBase, code));
     }
-    FatalError(MessageText(15, tag), MessageText(16, BaseErrorText(created->LastError())));
+    FatalError(MessageText(kMsgMessageAreaHeading, tag),
+               MessageText(kMsgBaseReportsError, BaseErrorText(created->LastError())));
   }
   if (!created->Acquire()) {
-    ReportError(MessageText(27, tag), MessageText(16, BaseErrorText(created->LastError())));
+    ReportError(MessageText(kMsgMessageBaseOfArea, tag),
+                MessageText(kMsgBaseReportsError, BaseErrorText(created->LastError())));
     return false;
   }
   base = std::move(created);
@@ -264,22 +267,7 @@ int32_t Area::ScanUserNumber() const {
   return format == BaseType::kSquish ? g.settings.squish_user_no : g.settings.fido_user_no;
 }
 
-std::string DefinitionErrorText(uint16_t code) {
-  switch (code) {
-    case 20:
-      return MessageText(20);
-    case 21:
-      return MessageText(21);
-    case 22:
-      return MessageText(22);
-    case 23:
-      return MessageText(23);
-    case 25:
-      return MessageText(25);
-    default:
-      return MessageText(code);
-  }
-}
+std::string DefinitionErrorText(uint16_t code) { return MessageText(code); }
 
 std::string BaseErrorText(int code) {
   return code >= kBaseNotOpen ? IntToStr(code) : FormatFileError(code);

@@ -14,10 +14,12 @@
 //    group is read and ignored; address "." means the main address.
 //  - attributes: three-letter codes (PVT, CRA, HLD, ...; see ParseAttributes).
 //
-// Errors, kept in error_code while valid is false (the caller reports them
-// fatally, see DefinitionErrorText): 20 no double quote after the tag; 21 an
-// AREA type token not two characters long; 22 an unknown format; 23 an
-// unknown kind; 25 no "(" before the AREADEF attributes.
+// Errors, kept in error_code as the message number while valid is false (the
+// caller reports them fatally, see DefinitionErrorText):
+// kMsgAreaDescriptionNotQuoted no double quote after the tag;
+// kMsgAreaTypeNotTwoLetters an AREA type token not two characters long;
+// kMsgUnknownBaseFormat an unknown format; kMsgUnknownAreaKind an unknown kind;
+// kMsgAttributesNotInParentheses no "(" before the AREADEF attributes.
 //
 // The origin: the AREADEF origin text, or for a Squish area without one the
 // first line of its origin file (the base path + ".sqo", found in any case).
@@ -97,7 +99,7 @@ class Area {
   // The fields, in the order of the definition.
   std::string tag;          // key of AreaList; empty when absent
   bool valid = false;       // the definition was understood
-  uint16_t error_code = 0;  // definition error (20-25) while not valid
+  uint16_t error_code = 0;  // definition error (its message number) while not valid
   BaseType format = BaseType::kFts1;
   AreaKind kind = AreaKind::kEcho;
   std::unique_ptr<MessageBase> base;  // the open base; null while closed
@@ -119,8 +121,8 @@ class Area {
   const FidoAddress& OriginAddress() const;
 };
 
-// The text of a definition error (messages 20, 21, 22, 23 and 25), without
-// parameters; a code outside them gives the text of that message number.
+// The text of a definition error (an error_code: the message number), without
+// parameters.
 std::string DefinitionErrorText(uint16_t code);
 
 // A message-base error code as reports show it: the bases' own codes (1000

@@ -10,7 +10,7 @@ namespace area_list_internal {
 
 PatternMode ParsePattern(std::string_view pattern, std::string* text) {
   *text = UpperCase(pattern);
-  if (text->empty()) FatalError(g.config_location, MessageText(37, pattern));
+  if (text->empty()) FatalError(g.config_location, MessageText(kMsgEmptyAreaPattern, pattern));
   PatternMode mode = PatternMode::kExact;
   if ((*text)[0] == '*') {
     text->erase(0, 1);
@@ -20,7 +20,9 @@ PatternMode ParsePattern(std::string_view pattern, std::string* text) {
     text->pop_back();
     mode = mode == PatternMode::kExact ? PatternMode::kPrefix : PatternMode::kContains;
   }
-  if (text->find('*') != std::string::npos) FatalError(g.config_location, MessageText(38, pattern));
+  if (text->find('*') != std::string::npos) {
+    FatalError(g.config_location, MessageText(kMsgStarInsideAreaPattern, pattern));
+  }
   return mode;
 }
 
@@ -57,21 +59,21 @@ void AddArea(std::string_view line, Keep keep) {
   AreaList& list = *g.area_list;
   int index;
   if (list.Search(area->tag, &index)) {
-    ReportError(g.config_location, MessageText(13, area->tag));
+    ReportError(g.config_location, MessageText(kMsgAreaDefinedTwice, area->tag));
     if (keep == Keep::kEarlier) return;
     list.AtFree(index);
   }
   list.Insert(area.release());
 }
 
-// `duplicate_message` is 113 for FILEAREA lines, 96 for other software's.
+// `duplicate_message` is kMsgFileAreaDefinedTwice for FILEAREA lines,
+// kMsgFileAreaEntryIgnored for other software's.
 void AddFileArea(std::string_view text, int duplicate_message) {
   auto area = std::make_unique<FileArea>();
   if (!area->ParseDefinition(text)) return;
   FileAreaList& list = *g.file_area_list;
   if (list.Find(area->tag) != nullptr) {
-    ReportError(g.config_location, duplicate_message == 113 ? MessageText(113, area->tag)
-                                                            : MessageText(96, area->tag));
+    ReportError(g.config_location, MessageText(duplicate_message, area->tag));
     return;
   }
   list.Insert(area.release());
@@ -81,11 +83,11 @@ void AddFileArea(std::string_view text, int duplicate_message) {
 
 void DefineArea(std::string_view line) { AddArea(line, Keep::kLater); }
 
-void DefineFileArea(std::string_view text) { AddFileArea(text, 113); }
+void DefineFileArea(std::string_view text) { AddFileArea(text, kMsgFileAreaDefinedTwice); }
 
 void DefineForeignArea(std::string_view line) { AddArea(line, Keep::kEarlier); }
 
-void DefineForeignFileArea(std::string_view text) { AddFileArea(text, 96); }
+void DefineForeignFileArea(std::string_view text) { AddFileArea(text, kMsgFileAreaEntryIgnored); }
 
 void NoteAreaWritten(const Area& area) {
   if (g.written_area_list != nullptr) g.written_area_list->Insert(area.tag);

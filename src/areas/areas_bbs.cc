@@ -40,9 +40,10 @@ void ReadAreasBbs(const std::string& name) {
   SavedConfigLocation saved_location;
   std::vector<std::string> lines;
   if (int error = ReadForeignTextLines(file_name, &lines); error != 0) {
-    FatalError(MessageText(11), MessageText(3, Params({FormatFileError(error), file_name})));
+    FatalError(MessageText(kMsgAreasBbsFile),
+               MessageText(kMsgCannotOpenFile, Params({FormatFileError(error), file_name})));
   }
-  const std::string prefix = MessageText(12, file_name);
+  const std::string prefix = MessageText(kMsgFileLinePrefix, file_name);
   bool first_line_seen = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     g.config_location = prefix + IntToStr(static_cast<int32_t>(i + 1));

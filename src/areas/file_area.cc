@@ -21,11 +21,11 @@ bool FileArea::ParseDefinition(std::string_view text) {
   valid = true;
   error_code = 0;
   if (g.settings.debug) {
-    LogLine(MessageText(97, g.config_location));
-    LogLine(MessageText(98, tag));
-    LogLine(MessageText(99, list_name));
-    LogLine(MessageText(100, path));
-    LogLine(MessageText(80, description));
+    LogLine(MessageText(kMsgFileAreaDefinedAt, g.config_location));
+    LogLine(MessageText(kMsgFileAreaTag, tag));
+    LogLine(MessageText(kMsgFileAreaList, list_name));
+    LogLine(MessageText(kMsgFileAreaDirectory, path));
+    LogLine(MessageText(kMsgAreaDescription, description));
   }
   Open();
   return true;

@@ -59,7 +59,7 @@ void ReadUpTo(SharedFile& file, const std::string& name, std::size_t size, std::
     if (!file.Read(buffer->data() + got, size - got, &count)) {
       if (file.error() == kFileErrorEndOfFile) break;
       FatalError(g.config_location,
-                 MessageText(211, Params({FormatFileError(file.error()), name})));
+                 MessageText(kMsgCannotReadFile, Params({FormatFileError(file.error()), name})));
     }
     got += count;
   }
@@ -118,9 +118,10 @@ void ReadRecords(const std::string& name, std::size_t record_size, const std::st
                  Handle handle) {
   SharedFile file(name, kSharedRead);
   if (!file.is_open()) {
-    FatalError(heading, MessageText(3, Params({FormatFileError(file.error()), name})));
+    FatalError(heading,
+               MessageText(kMsgCannotOpenFile, Params({FormatFileError(file.error()), name})));
   }
-  const std::string prefix = MessageText(5, name);
+  const std::string prefix = MessageText(kMsgFileRecordPrefix, name);
   std::string record;
   for (int32_t number = 1;; ++number) {
     g.config_location = prefix + IntToStr(number);
@@ -141,21 +142,22 @@ void ReadLoraConfig(const std::string& directory) {
   {
     SharedFile file(config_name, kSharedRead);
     if (!file.is_open()) {
-      FatalError(MessageText(2),
-                 MessageText(3, Params({FormatFileError(file.error()), config_name})));
+      FatalError(
+          MessageText(kMsgLoraConfiguration),
+          MessageText(kMsgCannotOpenFile, Params({FormatFileError(file.error()), config_name})));
     }
     ReadUpTo(file, config_name, lora::kConfigReadSize, &config_bytes);
   }
   const Bytes config(config_bytes);
   const std::string system_path = config.Text(lora::kSystemPath);
 
-  ReadRecords(system_path + lora::kMessageBoardFileName, lora::kMessageBoardSize, MessageText(4),
-              [&config](const Bytes& board) {
+  ReadRecords(system_path + lora::kMessageBoardFileName, lora::kMessageBoardSize,
+              MessageText(kMsgLoraMessageBoards), [&config](const Bytes& board) {
                 std::string line = BoardLine(board, config);
                 if (!line.empty()) DefineForeignArea(line);
               });
-  ReadRecords(system_path + lora::kFileAreaFileName, lora::kFileAreaSize, MessageText(95),
-              [](const Bytes& record) {
+  ReadRecords(system_path + lora::kFileAreaFileName, lora::kFileAreaSize,
+              MessageText(kMsgLoraFileAreas), [](const Bytes& record) {
                 std::string text = FileAreaText(record);
                 if (!text.empty()) DefineForeignFileArea(text);
               });

@@ -78,9 +78,10 @@ void ReadSquishConfig(const std::string& name) {
   SavedConfigLocation saved_location;
   std::vector<std::string> lines;
   if (int error = ReadForeignTextLines(file_name, &lines); error != 0) {
-    FatalError(MessageText(93), MessageText(3, Params({FormatFileError(error), file_name})));
+    FatalError(MessageText(kMsgSquishConfiguration),
+               MessageText(kMsgCannotOpenFile, Params({FormatFileError(error), file_name})));
   }
-  const std::string prefix = MessageText(12, file_name);
+  const std::string prefix = MessageText(kMsgFileLinePrefix, file_name);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     g.config_location = prefix + IntToStr(static_cast<int32_t>(i + 1));
     std::string rest = TrimBlanks(lines[i]);

@@ -69,7 +69,7 @@ bool IsKeywordLine(std::string_view line) {
 
 void RejectNulByte(std::string_view line) {
   if (line.find('\0') != std::string_view::npos) {
-    FatalError(g.config_location, MessageText(210));
+    FatalError(g.config_location, MessageText(kMsgNulByteInLine));
   }
 }
 

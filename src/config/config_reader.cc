@@ -160,7 +160,7 @@ class ConfigReader {
   // The hook of a keyword owned elsewhere; a missing one is a fatal report.
   template <typename Hook>
   const Hook& Require(const Hook& hook, const std::string& keyword) {
-    if (!hook) FatalError(g.config_location, MessageText(205, keyword));
+    if (!hook) FatalError(g.config_location, MessageText(kMsgKeywordNotSupported, keyword));
     return hook;
   }
 
@@ -173,14 +173,15 @@ void ConfigReader::Read(const std::string& name) {
   std::string file_name = InProgramDir(name);
   std::string saved_location = g.config_location;
   if (static_cast<int>(reading_.size()) >= kMaxConfigDepth) {
-    FatalError(g.config_location, MessageText(208, IntToStr(kMaxConfigDepth)));
+    FatalError(g.config_location, MessageText(kMsgIncludeTooDeep, IntToStr(kMaxConfigDepth)));
   }
   ConfigFile file;
   if (int error = file.Open(file_name); error != 0) {
-    FatalError(MessageText(17), MessageText(3, Params({FormatFileError(error), file_name})));
+    FatalError(MessageText(kMsgConfigurationFile),
+               MessageText(kMsgCannotOpenFile, Params({FormatFileError(error), file_name})));
   }
   RefuseRereading(file);
-  ShowProgress(MessageText(174, file_name));
+  ShowProgress(MessageText(kMsgReadingFile, file_name));
   ReadLines(file);
   reading_.pop_back();
   g.config_location = saved_location;
@@ -193,7 +194,9 @@ void ConfigReader::RefuseRereading(const ConfigFile& file) {
     identity = {0, 0};  // unknown: only the depth limit guards this file
   } else {
     for (const auto& open : reading_) {
-      if (open == identity) FatalError(g.config_location, MessageText(207, file.name()));
+      if (open == identity) {
+        FatalError(g.config_location, MessageText(kMsgIncludeReadsAgain, file.name()));
+      }
     }
   }
   reading_.push_back(identity);
@@ -203,13 +206,13 @@ void ConfigReader::ReadLines(ConfigFile& file) {
   // The location prefix, message 12 with the file name; taken again when a
   // language keyword has changed the language, so that reports do not mix two.
   int prefix_language = g.settings.language;
-  std::string prefix = MessageText(12, file.name());
+  std::string prefix = MessageText(kMsgFileLinePrefix, file.name());
   int line_number = 0;
   std::string text;
   while (file.ReadLine(&text)) {
     if (g.settings.language != prefix_language) {
       prefix_language = g.settings.language;
-      prefix = MessageText(12, file.name());
+      prefix = MessageText(kMsgFileLinePrefix, file.name());
     }
     ++line_number;
     g.config_location = prefix + IntToStr(line_number);
@@ -223,13 +226,16 @@ void ConfigReader::ReadLines(ConfigFile& file) {
   }
   if (file.error() != 0) {
     g.config_location = prefix + IntToStr(line_number + 1);
-    EndRunUnexpected(MessageText(211, Params({FormatFileError(file.error()), file.name()})));
+    EndRunUnexpected(
+        MessageText(kMsgCannotReadFile, Params({FormatFileError(file.error()), file.name()})));
   }
 }
 
 void ConfigReader::Handle(Line& line) {
   const KeywordEntry* entry = FindKeyword(line.keyword);
-  if (entry == nullptr) FatalError(g.config_location, MessageText(28, line.keyword));
+  if (entry == nullptr) {
+    FatalError(g.config_location, MessageText(kMsgUnknownKeyword, line.keyword));
+  }
   Settings& settings = g.settings;
   const std::string& argument = line.argument;
   switch (entry->kind) {
@@ -269,7 +275,7 @@ void ConfigReader::Handle(Line& line) {
     }
     case Keyword::kNumber:
       if (!StrToInt(argument, &(settings.*entry->number))) {
-        FatalError(g.config_location, MessageText(50, argument));
+        FatalError(g.config_location, MessageText(kMsgNotANumber, argument));
       }
       break;
     case Keyword::kFlag:
@@ -301,8 +307,10 @@ void ConfigReader::Handle(Line& line) {
 void ConfigReader::HandleTemplate(const KeywordEntry& entry, Line& line) {
   std::optional<TemplateLines>& slot = g.settings.*entry.block;
   if (slot.has_value()) {
-    if (line.keyword == "AFXMORETOCOME") FatalError(g.config_location, MessageText(164));
-    FatalError(g.config_location, MessageText(111, line.keyword));
+    if (line.keyword == "AFXMORETOCOME") {
+      FatalError(g.config_location, MessageText(kMsgAfxMoreToComeTwice));
+    }
+    FatalError(g.config_location, MessageText(kMsgGivenOnlyOnce, line.keyword));
   }
   slot = Require(hooks_.read_template, line.keyword)(line.file, line.prefix, line.number);
 }

@@ -165,7 +165,8 @@ int StartUp(const std::vector<std::string>& args) {
   state.open = false;
   state.ended = false;
   if (int error = state.file.OpenAppend(state.name); error != platform::kOk) {
-    WriteErr(ForPeople(MessageText(8, Params({platform::FormatSystemError(error), state.name}))) +
+    WriteErr(ForPeople(MessageText(kMsgCannotOpenLog,
+                                   Params({platform::FormatSystemError(error), state.name}))) +
              "\n");
     return kExitFatal;
   }
@@ -174,7 +175,8 @@ int StartUp(const std::vector<std::string>& args) {
   state.file.ShareLock(kLogShareWaitMs);
   state.open = true;
   LogLine("-");
-  LogLine(MessageText(9, Argument(0) + " " + Argument(1) + " " + Argument(2) + " " + Argument(3)));
+  LogLine(MessageText(kMsgLogStart,
+                      Argument(0) + " " + Argument(1) + " " + Argument(2) + " " + Argument(3)));
   return kExitNormal;
 }
 
@@ -183,7 +185,7 @@ void EndOfRun() {
   if (state.ended) return;
   state.ended = true;
   if (!state.open) return;
-  LogLine(MessageText(10, Argument(0)));
+  LogLine(MessageText(kMsgLogEnd, Argument(0)));
   state.file.Close();
   state.open = false;
   if (g.settings.log_size_limit > 0) CutLog(state.name, g.settings.log_size_limit);
@@ -206,12 +208,12 @@ void LogLine(std::string_view text) {
 
 void ReportError(std::string_view heading, std::string_view detail) {
   ClearProgress();
-  Report(MessageText(6, heading), detail);
+  Report(MessageText(kMsgErrorIn, heading), detail);
 }
 
 void FatalError(std::string_view heading, std::string_view detail) {
   ClearProgress();
-  Report(MessageText(7, heading), detail);
+  Report(MessageText(kMsgFatalErrorIn, heading), detail);
   EndRun(kExitFatal);
 }
 

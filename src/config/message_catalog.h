@@ -2,15 +2,17 @@
 // message of the language message file of the current language
 // (MorvexFr.Msg, MorvexEn.Msg, MorvexDe.Msg).
 //
-// Call sites pass the number as a literal (`MessageText(154, ...)`): a test
-// scans the sources for such calls and checks that every number has a text in
-// all three files.
+// Call sites pass the number by its name (`MessageText(kMsgUnknownSwitch, ...)`):
+// config/message_ids.h, which the build writes from lang/morvex_en.txt, names
+// every message that has a text, with its number and English text beside it.
 #ifndef MORVEX_CONFIG_MESSAGE_CATALOG_H_
 #define MORVEX_CONFIG_MESSAGE_CATALOG_H_
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
+
+#include "config/message_ids.h"
 
 namespace morvex {
 

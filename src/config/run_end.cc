@@ -14,7 +14,8 @@ namespace morvex {
 void CheckForTermination() {
   int signal_number = platform::PendingTerminationSignal();
   if (signal_number == 0) return;
-  ReportError(g.config_location, MessageText(206, platform::SignalDescription(signal_number)));
+  ReportError(g.config_location,
+              MessageText(kMsgEndedBySignal, platform::SignalDescription(signal_number)));
   EndRun(ExitCodeForSignal(signal_number));
 }
 
@@ -22,7 +23,7 @@ int ExitCodeForSignal(int signal_number) { return 128 + signal_number; }
 
 void ReportUnexpectedFault(std::string_view description) noexcept {
   try {
-    ReportError(g.config_location, MessageText(209, description));
+    ReportError(g.config_location, MessageText(kMsgUnexpectedFault, description));
   } catch (...) {
     platform::WriteStderr(description);
     platform::WriteStderr("\n");

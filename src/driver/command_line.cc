@@ -57,11 +57,12 @@ void ProcessCommandLine(const std::vector<std::string>& args, Settings* settings
         platform::SetIdlePriority();  // best effort: a refusal changes nothing else
         break;
       case SwitchKind::kHelp:
-        FatalError(MessageText(155), MessageText(156));
+        FatalError(MessageText(kMsgCommandLine), MessageText(kMsgHelp));
       case SwitchKind::kNotASwitch:
-        FatalError(MessageText(155), MessageText(170, argument));
+        FatalError(MessageText(kMsgCommandLine), MessageText(kMsgNotASwitch, argument));
       case SwitchKind::kUnknown:
-        FatalError(MessageText(155), MessageText(154, argument.substr(1)));
+        FatalError(MessageText(kMsgCommandLine),
+                   MessageText(kMsgUnknownSwitch, argument.substr(1)));
     }
   }
 }

@@ -47,7 +47,7 @@ void Start(const std::vector<std::string>& args, const ConfigHooks& hooks, Run* 
   run->lists.emplace();
   ReadConfig(ConfigFileName(args), hooks);
   if (g.settings.debug) {
-    LogLine(MessageText(150, std::to_string(platform::AvailableMemoryBytes())));
+    LogLine(MessageText(kMsgFreeMemory, std::to_string(platform::AvailableMemoryBytes())));
   }
   LoadWrittenAreasAtStart(run);
   run->lists->CreateTemplateVariableList();
@@ -59,7 +59,8 @@ void SaveWrittenAreasReporting(SortedStringCollection* list) {
   const std::string& name = g.settings.areas_written_to;
   if (name.empty() || list->Count() == 0) return;
   if (int error = SaveWrittenAreas(name, list); error != 0) {
-    ReportError(MessageText(153), MessageText(115, Params({FormatFileError(error), name})));
+    ReportError(MessageText(kMsgAreasWrittenToList),
+                MessageText(kMsgCannotWriteFile, Params({FormatFileError(error), name})));
   }
 }
 
@@ -67,7 +68,7 @@ void Shutdown(Run* run) {
   run->lists->DestroyTemplateVariableList();
   SaveWrittenAreasReporting(&run->lists->written_areas());
   run->lists.reset();
-  ConsoleLine(MessageText(87));
+  ConsoleLine(MessageText(kMsgMorvexFinished));
 }
 
 // The end of a run that stopped early. Areas that received messages before

@@ -22,9 +22,9 @@ std::string DescriptionLine(std::string_view text) {
 }  // namespace
 
 std::string FormatSize(uint32_t size) {
-  if (size >= kShownInMebi) return MessageText(107, std::to_string(size / kMebi));
-  if (size >= kShownInKibi) return MessageText(108, std::to_string(size / kKibi));
-  return MessageText(109, std::to_string(size));
+  if (size >= kShownInMebi) return MessageText(kMsgSizeMb, std::to_string(size / kMebi));
+  if (size >= kShownInKibi) return MessageText(kMsgSizeKb, std::to_string(size / kKibi));
+  return MessageText(kMsgSizeBytes, std::to_string(size));
 }
 
 DayNumber DaysOfPackedTime(uint32_t time) {

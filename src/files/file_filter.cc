@@ -20,7 +20,7 @@ class BlockParser {
   BlockParser(ConfigFile& file, int& line_number, const std::string& file_name, FileFilter* filter)
       : file_(file),
         line_number_(line_number),
-        prefix_(MessageText(39, Params({filter->name, file_name}))),
+        prefix_(MessageText(kMsgFilterLinePrefix, Params({filter->name, file_name}))),
         filter_(filter) {}
 
   // Reads up to ENDFILTER; false when the file ended first.
@@ -44,7 +44,8 @@ class BlockParser {
     }
     if (file_.error() != 0) {
       g.config_location = prefix_ + IntToStr(line_number_ + 1);
-      EndRunUnexpected(MessageText(211, Params({FormatFileError(file_.error()), file_.name()})));
+      EndRunUnexpected(
+          MessageText(kMsgCannotReadFile, Params({FormatFileError(file_.error()), file_.name()})));
     }
     return false;
   }
@@ -56,10 +57,10 @@ class BlockParser {
     } else if (keyword == "UNSCAN") {
       RemoveSelectedAreas(*g.file_area_list, argument, filter_->areas);
     } else if (keyword == "HEADER") {
-      if (filter_->header) FatalError(g.config_location, MessageText(116));
+      if (filter_->header) FatalError(g.config_location, MessageText(kMsgHeaderTwice));
       ReadText(&filter_->header);
     } else if (keyword == "FOOTER") {
-      if (filter_->footer) FatalError(g.config_location, MessageText(117));
+      if (filter_->footer) FatalError(g.config_location, MessageText(kMsgFooterTwice));
       ReadText(&filter_->footer);
     } else if (keyword == "ACTION") {
       Action(argument);
@@ -72,7 +73,7 @@ class BlockParser {
     } else if (keyword == "SUBJECT") {
       SetOnce(&filter_->subject, keyword, argument);
     } else {
-      FatalError(g.config_location, MessageText(122, keyword));
+      FatalError(g.config_location, MessageText(kMsgUnknownFileFilterKeyword, keyword));
     }
   }
 
@@ -82,7 +83,9 @@ class BlockParser {
   }
 
   void Action(const std::string& argument) {
-    if (filter_->action != FileAction::kUnset) FatalError(g.config_location, MessageText(118));
+    if (filter_->action != FileAction::kUnset) {
+      FatalError(g.config_location, MessageText(kMsgActionTwice));
+    }
     std::string word;
     std::string rest;
     NextToken(argument, ' ', &word, &rest);
@@ -92,17 +95,21 @@ class BlockParser {
     } else if (upper == "ANNOUNCE") {
       filter_->action = FileAction::kAnnounce;
     } else {
-      FatalError(g.config_location, MessageText(33, word));
+      FatalError(g.config_location, MessageText(kMsgUnknownAction, word));
     }
     filter_->target = NextQuotedToken(&rest, ' ');
-    if (filter_->target.empty()) FatalError(g.config_location, MessageText(125));
+    if (filter_->target.empty()) {
+      FatalError(g.config_location, MessageText(kMsgActionWithoutTarget));
+    }
     // Like every file name of the configuration: not in whatever directory
     // cron happens to start the run in.
     if (filter_->action == FileAction::kList) filter_->target = InProgramDir(filter_->target);
   }
 
   void Select(const std::string& argument) {
-    if (filter_->select != FileSelect::kUnset) FatalError(g.config_location, MessageText(120));
+    if (filter_->select != FileSelect::kUnset) {
+      FatalError(g.config_location, MessageText(kMsgSelectTwice));
+    }
     std::string rest = argument;
     const std::string word = NextToken(&rest, ' ');
     const std::string upper = UpperCase(word);
@@ -111,13 +118,15 @@ class BlockParser {
     } else if (upper == "ALL") {
       filter_->select = FileSelect::kAll;
     } else {
-      FatalError(g.config_location, MessageText(121, word));
+      FatalError(g.config_location, MessageText(kMsgBadSelect, word));
     }
   }
 
   void SetOnce(std::optional<std::string>* value, const std::string& keyword,
                const std::string& argument) {
-    if (value->has_value()) FatalError(g.config_location, MessageText(40, keyword));
+    if (value->has_value()) {
+      FatalError(g.config_location, MessageText(kMsgGivenTwiceInFilter, keyword));
+    }
     std::string rest = argument;
     *value = NextQuotedToken(&rest, ' ');
   }
@@ -140,11 +149,15 @@ std::unique_ptr<FileFilter> ParseFileFilter(ConfigFile& file, int& line_number,
                                             const std::string& filter_name) {
   const std::string saved_location = g.config_location;
   auto filter = std::make_unique<FileFilter>();
-  filter->name = filter_name.empty() ? MessageText(143) : filter_name;
+  filter->name = filter_name.empty() ? MessageText(kMsgUnnamedFilter) : filter_name;
   BlockParser parser(file, line_number, file_name, filter.get());
-  if (!parser.ReadBlock()) FatalError(g.config_location, MessageText(123));
-  if (filter->action == FileAction::kUnset) FatalError(g.config_location, MessageText(119));
-  if (filter->select == FileSelect::kUnset) FatalError(g.config_location, MessageText(124));
+  if (!parser.ReadBlock()) FatalError(g.config_location, MessageText(kMsgEndFilterMissing));
+  if (filter->action == FileAction::kUnset) {
+    FatalError(g.config_location, MessageText(kMsgFileFilterWithoutAction));
+  }
+  if (filter->select == FileSelect::kUnset) {
+    FatalError(g.config_location, MessageText(kMsgFileFilterWithoutSelect));
+  }
   if (g.settings.debug) DumpFileFilter(*filter);
   g.config_location = saved_location;
   return filter;
@@ -157,19 +170,23 @@ void DefineFileFilter(ConfigFile& file, int& line_number, const std::string& fil
 }
 
 void DumpFileFilter(const FileFilter& filter) {
-  LogLine(MessageText(126, filter.name));
-  LogLine(MessageText(127));
+  LogLine(MessageText(kMsgFileFilterTitle, filter.name));
+  LogLine(MessageText(kMsgFileAreasScanned));
   for (const FileArea* area : filter.areas) LogLine(" " + area->tag);
-  LogLine(filter.header ? MessageText(128) : MessageText(129));
-  LogLine(filter.footer ? MessageText(130) : MessageText(131));
+  LogLine(filter.header ? MessageText(kMsgHeaderYes) : MessageText(kMsgHeaderNone));
+  LogLine(filter.footer ? MessageText(kMsgFooterYes) : MessageText(kMsgFooterNone));
   const bool announces = filter.action == FileAction::kAnnounce;
-  const std::string selection =
-      filter.select == FileSelect::kAll ? MessageText(132) : MessageText(133);
-  const std::string action = announces ? MessageText(135) : MessageText(136);
-  LogLine(MessageText(138, Params({selection, action, filter.target})));
+  const std::string selection = filter.select == FileSelect::kAll
+                                    ? MessageText(kMsgSelectsAllFiles)
+                                    : MessageText(kMsgSelectsNewFiles);
+  const std::string action =
+      announces ? MessageText(kMsgAnnouncedInArea) : MessageText(kMsgListedInFile);
+  LogLine(MessageText(kMsgSelects, Params({selection, action, filter.target})));
   if (announces) {
-    LogLine(filter.from ? MessageText(140, *filter.from) : MessageText(139));
-    LogLine(filter.subject ? MessageText(142, *filter.subject) : MessageText(141));
+    LogLine(filter.from ? MessageText(kMsgFileSender, *filter.from)
+                        : MessageText(kMsgFileSenderDefault));
+    LogLine(filter.subject ? MessageText(kMsgFileSubject, *filter.subject)
+                           : MessageText(kMsgFileSubjectDefault));
   }
 }
 

@@ -34,8 +34,8 @@ void FlushListFile(FileFilter& filter) {
   if (filter.list_pending.empty()) return;
   if (int error = filter.list_file.Write(filter.list_pending.data(), filter.list_pending.size());
       error != 0) {
-    FatalError(MessageText(144, filter.name),
-               MessageText(115, Params({FormatFileError(error), filter.target})));
+    FatalError(MessageText(kMsgFileFilterHeading, filter.name),
+               MessageText(kMsgCannotWriteFile, Params({FormatFileError(error), filter.target})));
   }
   filter.list_pending.clear();
 }
@@ -65,17 +65,18 @@ void PostAnnouncement(FileFilter& filter) {
   ++filter.message_count;
   Message& message = *filter.message;
   if (message.from.empty()) message.from = g.program_id;
-  if (message.subject.empty()) message.subject = MessageText(146);
+  if (message.subject.empty()) message.subject = MessageText(kMsgNewFilesSubject);
   if (filter.message_count >= 2) {
     AppendShort(&message.subject, " (" + IntToStr(filter.message_count) + ")");
   }
-  if (message.to.empty()) message.to = MessageText(151);
+  if (message.to.empty()) message.to = MessageText(kMsgAddresseeAll);
   ExpandTemplate(message.lines);
   Area& area = *filter.target_area;
   area.FinishMessage(message);
   if (!area.base->WriteMessage(message)) {
-    FatalError(MessageText(147),
-               MessageText(31, Params({BaseErrorText(area.base->LastError()), filter.target})));
+    FatalError(MessageText(kMsgFileAnnouncement),
+               MessageText(kMsgCannotWriteIntoArea,
+                           Params({BaseErrorText(area.base->LastError()), filter.target})));
   }
   NoteAreaWritten(area);
 }
@@ -95,7 +96,7 @@ void OutputEntry(FileFilter& filter, const FileEntry& entry) {
   if (entry.size != 0 && entry.time != 0) {
     first += DateAndSize(entry.time, entry.size);
   } else {
-    first += MessageText(106);
+    first += MessageText(kMsgFileMissing);
   }
   std::vector<std::string> lines;
   AppendEntryLines(first, entry.description, INT_MAX, &lines);
@@ -106,12 +107,14 @@ void OutputEntry(FileFilter& filter, const FileEntry& entry) {
 // the files it would have named are announced again.
 void ReportKnownFilesReading(const KnownFilesReading& reading, const std::string& file_name) {
   if (reading.error != 0 && !platform::IsNotFound(reading.error)) {
-    ReportError(MessageText(114),
-                MessageText(211, Params({FormatFileError(reading.error), file_name})));
+    ReportError(
+        MessageText(kMsgKnownFilesList),
+        MessageText(kMsgCannotReadFile, Params({FormatFileError(reading.error), file_name})));
   }
   if (reading.damaged_lines != 0) {
-    ReportError(MessageText(114),
-                MessageText(225, Params({IntToStr(reading.damaged_lines), file_name})));
+    ReportError(MessageText(kMsgKnownFilesList),
+                MessageText(kMsgKnownFilesDamagedLines,
+                            Params({IntToStr(reading.damaged_lines), file_name})));
   }
 }
 
@@ -121,7 +124,7 @@ std::vector<FileFilter*> FiltersOf(const FileArea& area) {
   for (FileFilter* filter : *g.file_filter_list) {
     if (filter->areas.Find(area.tag) == nullptr) continue;
     filters.push_back(filter);
-    if (g.settings.debug) LogLine(MessageText(67, filter->name));
+    if (g.settings.debug) LogLine(MessageText(kMsgFilterInUse, filter->name));
   }
   return filters;
 }
@@ -136,7 +139,7 @@ void RunFiltersOverArea(FileArea& area, const std::vector<FileFilter*>& filters,
                         StageCounts* counts) {
   area.Open();
   FileList* list = area.list.get();
-  if (list == nullptr) FatalError(g.config_location, MessageText(36, area.tag));
+  if (list == nullptr) FatalError(g.config_location, MessageText(kMsgCannotOpenArea, area.tag));
   ScanDirectory(list);
   std::vector<const FileEntry*> all_files;
   std::vector<const FileEntry*> new_files;
@@ -148,7 +151,8 @@ void RunFiltersOverArea(FileArea& area, const std::vector<FileFilter*>& filters,
   }
   if (g.settings.debug) {
     LogLine(MessageText(
-        152, Params({IntToStr(static_cast<int32_t>(new_files.size())), IntToStr(list->Count())})));
+        kMsgNewFilesAmongListed,
+        Params({IntToStr(static_cast<int32_t>(new_files.size())), IntToStr(list->Count())})));
   }
   counts->new_total += static_cast<int32_t>(new_files.size());
   counts->total += list->Count();
@@ -165,16 +169,20 @@ void StartFileFilter(FileFilter& filter) {
   filter.message_count = 0;
   if (Announces(filter)) {
     Area* area = g.area_list->Find(filter.target);
-    if (area == nullptr) FatalError(MessageText(144, filter.name), MessageText(41, filter.target));
+    if (area == nullptr) {
+      FatalError(MessageText(kMsgFileFilterHeading, filter.name),
+                 MessageText(kMsgUnknownMessageArea, filter.target));
+    }
     if (!area->OpenBase()) {
-      FatalError(MessageText(144, filter.name), MessageText(36, filter.target));
+      FatalError(MessageText(kMsgFileFilterHeading, filter.name),
+                 MessageText(kMsgCannotOpenArea, filter.target));
     }
     filter.target_area = area;
     NewAnnouncement(filter);
   } else {
     if (int error = filter.list_file.CreateTruncate(filter.target); error != 0) {
-      FatalError(MessageText(144, filter.name),
-                 MessageText(3, Params({FormatFileError(error), filter.target})));
+      FatalError(MessageText(kMsgFileFilterHeading, filter.name),
+                 MessageText(kMsgCannotOpenFile, Params({FormatFileError(error), filter.target})));
     }
   }
   if (filter.header) {
@@ -210,8 +218,8 @@ void FinishFileFilter(FileFilter& filter) {
   } else {
     FlushListFile(filter);
     if (int error = filter.list_file.Close(); error != 0) {
-      FatalError(MessageText(144, filter.name),
-                 MessageText(115, Params({FormatFileError(error), filter.target})));
+      FatalError(MessageText(kMsgFileFilterHeading, filter.name),
+                 MessageText(kMsgCannotWriteFile, Params({FormatFileError(error), filter.target})));
     }
   }
 }
@@ -219,13 +227,13 @@ void FinishFileFilter(FileFilter& filter) {
 void RunFileFilters() {
   if (g.file_filter_list == nullptr || g.file_filter_list->Count() == 0) return;
   const std::string saved_location = g.config_location;
-  ShowProgress(MessageText(173));
+  ShowProgress(MessageText(kMsgFileFilters));
   const std::string known_files_name = g.program_dir + kKnownFilesName;
   KnownFilesReading reading;
   std::unique_ptr<KnownFilesList> old_list = LoadKnownFiles(known_files_name, &reading);
   ReportKnownFilesReading(reading, known_files_name);
   const int32_t old_count = old_list->Count();
-  if (g.settings.debug) LogLine(MessageText(178, IntToStr(old_count)));
+  if (g.settings.debug) LogLine(MessageText(kMsgKnownFilesCount, IntToStr(old_count)));
   KnownFilesCollector new_files;  // the new list, built as the areas are read
   ClearProgress();
 
@@ -235,7 +243,7 @@ void RunFileFilters() {
   StageCounts counts;
   for (FileArea* area : *g.file_area_list) {
     CheckForTermination();
-    g.config_location = MessageText(149, area->tag);
+    g.config_location = MessageText(kMsgFileArea, area->tag);
     ShowProgress(g.config_location);
     if (g.settings.debug) LogLine(g.config_location);
     const std::vector<FileFilter*> filters = FiltersOf(*area);
@@ -244,7 +252,8 @@ void RunFileFilters() {
   }
 
   for (FileFilter* filter : *g.file_filter_list) FinishFileFilter(*filter);
-  LogLine(MessageText(175, Params({IntToStr(counts.total), IntToStr(counts.new_total)})));
+  LogLine(MessageText(kMsgFilesListedNew,
+                      Params({IntToStr(counts.total), IntToStr(counts.new_total)})));
   std::unique_ptr<KnownFilesList> new_list = new_files.Finish();
   const int32_t known_count = new_list->Count();
   if (counts.total != known_count) {
@@ -253,7 +262,8 @@ void RunFileFilters() {
   }
   if (g.settings.debug && int64_t{counts.new_total} + old_count > counts.total) {
     LogLine(MessageText(
-        179, Params({IntToStr(counts.new_total), IntToStr(old_count), IntToStr(counts.total)})));
+        kMsgNewAndKnownExceedListed,
+        Params({IntToStr(counts.new_total), IntToStr(old_count), IntToStr(counts.total)})));
   }
   ClearProgress();
   old_list.reset();

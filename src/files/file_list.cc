@@ -182,7 +182,7 @@ std::unique_ptr<SharedFile> OpenListFile(const std::string& list_name) {
 }
 
 [[noreturn]] void ListCannotBeRead(const std::string& list_name) {
-  FatalError(MessageText(165), MessageText(203, list_name));
+  FatalError(MessageText(kMsgFileList), MessageText(kMsgCannotOpenFileList, list_name));
 }
 
 // Reads every line. ReadLine hands out a line longer than kListLineMax in

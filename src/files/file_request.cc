@@ -47,7 +47,7 @@ std::string FirstLine(const FileList& list, const FileEntry& entry) {
   if (FindFirstFile(&record, kAttrNormal, list.Path() + entry.name)) {
     line += DateAndSize(record.time_stamp, record.size);
   } else {
-    line += MessageText(106);
+    line += MessageText(kMsgFileMissing);
   }
   return line;
 }
@@ -148,13 +148,14 @@ void AnswerFileRequest(bool more, const Message& request, Area& area,
   bool created = false;
   if (int error = WriteAnswer(answer_file, text, &created); error != 0) {
     if (!created) {
-      ReportError(MessageText(104),
-                  MessageText(103, Params({answer_file, FormatFileError(error)})));
+      ReportError(
+          MessageText(kMsgFileRequestAnswer),
+          MessageText(kMsgCannotCreateAnswer, Params({answer_file, FormatFileError(error)})));
     } else {
       // Half an answer would go out as if it were whole.
       platform::RemoveFile(answer_file);
-      ReportError(MessageText(104),
-                  MessageText(115, Params({FormatFileError(error), answer_file})));
+      ReportError(MessageText(kMsgFileRequestAnswer),
+                  MessageText(kMsgCannotWriteFile, Params({FormatFileError(error), answer_file})));
     }
     return;
   }

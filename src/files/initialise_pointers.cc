@@ -16,25 +16,26 @@ namespace morvex {
 namespace {
 
 void MarkAreaRead(Area& area) {
-  ShowProgress(MessageText(66, TrimBlanks(area.tag)));
+  ShowProgress(MessageText(kMsgMessageArea, TrimBlanks(area.tag)));
   if (!area.OpenBase()) {
-    ReportError(MessageText(157), MessageText(36, area.tag));
+    ReportError(MessageText(kMsgPointerInitialisation), MessageText(kMsgCannotOpenArea, area.tag));
     return;
   }
   MessageBase& base = *area.base;
   const int32_t count = base.Count();
   if (count < 0 || !base.SetLastRead(area.ScanUserNumber(), count)) {
-    ReportError(MessageText(27, area.tag), MessageText(16, BaseErrorText(base.LastError())));
+    ReportError(MessageText(kMsgMessageBaseOfArea, area.tag),
+                MessageText(kMsgBaseReportsError, BaseErrorText(base.LastError())));
   }
   area.CloseBase();
 }
 
 void AddFilesOf(FileArea& area, KnownFilesCollector& known_files) {
-  ShowProgress(MessageText(149, area.tag));
+  ShowProgress(MessageText(kMsgFileArea, area.tag));
   area.Open();
   FileList* list = area.list.get();
   if (list == nullptr) {
-    ReportError(MessageText(157), MessageText(36, area.tag));
+    ReportError(MessageText(kMsgPointerInitialisation), MessageText(kMsgCannotOpenArea, area.tag));
     area.Close();
     return;
   }
@@ -46,7 +47,7 @@ void AddFilesOf(FileArea& area, KnownFilesCollector& known_files) {
 }  // namespace
 
 void InitialisePointers() {
-  ConsoleLine(MessageText(157));
+  ConsoleLine(MessageText(kMsgPointerInitialisation));
   for (Area* area : *g.area_list) {
     CheckForTermination();
     MarkAreaRead(*area);

@@ -144,7 +144,8 @@ int WriteKnownFiles(const KnownFilesList& list, const std::string& file_name) {
 
 void SaveKnownFiles(const KnownFilesList& list, const std::string& file_name) {
   if (int error = WriteKnownFiles(list, file_name); error != 0) {
-    FatalError(MessageText(114), MessageText(115, Params({FormatFileError(error), file_name})));
+    FatalError(MessageText(kMsgKnownFilesList),
+               MessageText(kMsgCannotWriteFile, Params({FormatFileError(error), file_name})));
   }
 }
 

@@ -53,13 +53,13 @@ std::string TakeToken(std::string* text, SearchKind* kind) {
 std::string OperatorText(SearchOperator op) {
   switch (op) {
     case SearchOperator::kAnd:
-      return MessageText(162);
+      return MessageText(kMsgRequestAnd);
     case SearchOperator::kXor:
-      return MessageText(163);
+      return MessageText(kMsgRequestXor);
     case SearchOperator::kOr:
       break;
   }
-  return MessageText(161);
+  return MessageText(kMsgRequestOr);
 }
 
 }  // namespace
@@ -90,8 +90,8 @@ std::string DescribeRequest(const SearchRequest& request) {
     if (!first) AppendShort(&text, OperatorText(term.op));
     AppendShort(&text, " ");
     AppendShort(&text, term.kind == SearchKind::kNamePattern
-                           ? MessageText(158, Params({term.pattern}))
-                           : MessageText(159, Params({term.pattern})));
+                           ? MessageText(kMsgRequestName, Params({term.pattern}))
+                           : MessageText(kMsgRequestDescription, Params({term.pattern})));
     first = false;
   }
   return TrimBlanks(text);

@@ -46,9 +46,10 @@ Template ReadTemplate(ConfigFile& file, const std::string& location_prefix, int&
   }
   if (file.error() != 0) {
     g.config_location = location_prefix + IntToStr(line_number + 1);
-    EndRunUnexpected(MessageText(211, Params({FormatFileError(file.error()), file.name()})));
+    EndRunUnexpected(
+        MessageText(kMsgCannotReadFile, Params({FormatFileError(file.error()), file.name()})));
   }
-  FatalError(g.config_location, MessageText(110));
+  FatalError(g.config_location, MessageText(kMsgEndTxtMissing));
 }
 
 }  // namespace morvex

@@ -81,7 +81,8 @@ int32_t ReadBound(std::string_view part, std::string_view whole) {
   }
   if (!number) {
     // An empty part would make an empty parameter: name the whole range then.
-    FatalError(g.config_location, MessageText(181, digits.empty() ? whole : part));
+    FatalError(g.config_location,
+               MessageText(kMsgQuotePctBoundNotNumber, digits.empty() ? whole : part));
   }
   return static_cast<int32_t>(value);
 }
@@ -210,19 +211,25 @@ std::unique_ptr<ConditionTerm> ParseTerm(bool include, std::string_view text) {
     }
     const std::string token = NextToken(&rest, ' ');
     if (!ApplyKeyword(UpperCase(token), term.get())) {
-      FatalError(g.config_location, MessageText(28, token));
+      FatalError(g.config_location, MessageText(kMsgUnknownKeyword, token));
     }
   }
 
-  if (term->text.empty()) FatalError(g.config_location, MessageText(29));
-  if (!include && term->op != TermOperator::kOr) FatalError(g.config_location, MessageText(30));
+  if (term->text.empty()) FatalError(g.config_location, MessageText(kMsgSearchTextMissing));
+  if (!include && term->op != TermOperator::kOr) {
+    FatalError(g.config_location, MessageText(kMsgExcludeWithAndOrXor));
+  }
   if ((term->flags & kTermQuotePct) != 0) {
-    if ((term->flags & kNotWithQuotePct) != 0) FatalError(g.config_location, MessageText(180));
+    if ((term->flags & kNotWithQuotePct) != 0) {
+      FatalError(g.config_location, MessageText(kMsgQuotePctWithField));
+    }
     ReadPercentRange(term.get());
   }
   if ((term->flags & kTermCase) == 0) term->text = UpperCase(term->text);
   if ((term->flags & (kTermOrigin | kTermDest)) != 0) {
-    if (!IsAddressPattern(term->text)) FatalError(g.config_location, MessageText(212, term->text));
+    if (!IsAddressPattern(term->text)) {
+      FatalError(g.config_location, MessageText(kMsgNotAnAddressPattern, term->text));
+    }
     ParseAddress(term->text, &term->address);
   }
   if ((term->flags & kChosenFields) == 0) term->flags |= kTermAll;

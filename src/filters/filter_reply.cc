@@ -86,7 +86,8 @@ void SendFilterReply(const MessageFilter& filter, const Message& message, Area& 
   if (&target == &area) target.base->KeepMessagesOnNextWrite();
   if (!target.base->WriteMessage(*reply)) {
     FatalError(g.config_location,
-               MessageText(31, Params({BaseErrorText(target.base->LastError()), target.tag})));
+               MessageText(kMsgCannotWriteIntoArea,
+                           Params({BaseErrorText(target.base->LastError()), target.tag})));
   }
   NoteAreaWritten(target);
   ++FilterRepliesWritten();

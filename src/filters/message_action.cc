@@ -54,14 +54,15 @@ void ParseTargetOptions(std::string rest, MessageAction* action) {
     } else if (word == "FROM") {
       action->from_name = NextQuotedToken(&rest, ' ');
     } else {
-      FatalError(g.config_location, MessageText(171, token));
+      FatalError(g.config_location, MessageText(kMsgUnknownOption, token));
     }
   }
 }
 
 void ReportWriteFailure(const Area& target) {
   ReportError(g.config_location,
-              MessageText(31, Params({BaseErrorText(target.base->LastError()), target.tag})));
+              MessageText(kMsgCannotWriteIntoArea,
+                          Params({BaseErrorText(target.base->LastError()), target.tag})));
 }
 
 void DeleteMessage(Message& /*message*/, int32_t index, Area& area, bool& removed) {
@@ -109,7 +110,7 @@ void ForwardMessage(MessageAction& action, const Message& message, Area& area) {
   std::unique_ptr<Message> forward = target.NewMessage();
   forward->from = action.from_name.empty() ? g.program_id : action.from_name;
   forward->subject = message.subject;
-  forward->to = MessageText(151);
+  forward->to = MessageText(kMsgAddresseeAll);
   SetGlobalVariables();
   if (g.settings.forward_hdr) AddLines(*forward, *g.settings.forward_hdr);
   for (const std::string& line : message.lines) {
@@ -145,11 +146,13 @@ void ExecuteCommand(const MessageAction& action, const Message& message) {
   const std::string body_file = TempFileName();
   if (body_file.empty()) {
     ReportError(g.config_location,
-                MessageText(215, Params({FormatFileError(FileError()), TempDir() + "T*.Tmp"})));
+                MessageText(kMsgCommandFileNotWritten,
+                            Params({FormatFileError(FileError()), TempDir() + "T*.Tmp"})));
     return;
   }
   if (int error = WriteBodyFile(body_file, message); error != 0) {
-    ReportError(g.config_location, MessageText(215, Params({FormatFileError(error), body_file})));
+    ReportError(g.config_location, MessageText(kMsgCommandFileNotWritten,
+                                               Params({FormatFileError(error), body_file})));
     platform::RemoveFile(body_file);
     return;
   }
@@ -169,12 +172,15 @@ void ExecuteCommand(const MessageAction& action, const Message& message) {
   environment.Set("MsgBody", body_file);
 
   const std::string interpreter = CommandInterpreter();
-  if (g.settings.debug) LogLine(MessageText(89, interpreter + " -c " + action.argument));
+  if (g.settings.debug) {
+    LogLine(MessageText(kMsgRunningCommand, interpreter + " -c " + action.argument));
+  }
   ClearProgress();
   const int error = RunCommand(action.argument, &environment);
   if (error != 0) {
     ReportError(g.config_location,
-                MessageText(90, Params({platform::FormatSystemError(error), interpreter})));
+                MessageText(kMsgCommandNotStarted,
+                            Params({platform::FormatSystemError(error), interpreter})));
     if (error == platform::kErrorArgumentListTooBig) LogEnvironmentSizes(environment);
   }
   // The command may have removed the file itself.
@@ -221,11 +227,11 @@ std::unique_ptr<MessageAction> ParseAction(std::string_view text) {
       break;
     }
   }
-  if (!known) FatalError(g.config_location, MessageText(33, word));
+  if (!known) FatalError(g.config_location, MessageText(kMsgUnknownAction, word));
 
   action->argument = NextQuotedToken(&rest, ' ');
   if (WritesToTarget(action->kind)) {
-    if (action->argument.empty()) FatalError(g.config_location, MessageText(34));
+    if (action->argument.empty()) FatalError(g.config_location, MessageText(kMsgActionNeedsArea));
     ParseTargetOptions(rest, action.get());
   } else if (IsFileRequest(action->kind) && !action->argument.empty()) {
     action->argument = InProgramDir(action->argument);
@@ -236,15 +242,20 @@ std::unique_ptr<MessageAction> ParseAction(std::string_view text) {
 void PrepareAction(MessageAction& action) {
   if (WritesToTarget(action.kind) && action.target == nullptr) {
     Area* target = g.area_list->Find(action.argument);
-    if (target == nullptr) FatalError(g.config_location, MessageText(35, action.argument));
-    if (!target->OpenBase()) FatalError(g.config_location, MessageText(36, action.argument));
+    if (target == nullptr) {
+      FatalError(g.config_location, MessageText(kMsgUnknownTargetArea, action.argument));
+    }
+    if (!target->OpenBase()) {
+      FatalError(g.config_location, MessageText(kMsgCannotOpenArea, action.argument));
+    }
     action.target = target;
   } else if (IsFileRequest(action.kind) && g.request_area_list != nullptr) {
     for (FileArea* request_area : *g.request_area_list) {
       if (request_area->Open()) {
         action.opened_request_areas.push_back(request_area);
       } else {
-        ReportError(MessageText(101), MessageText(102, request_area->tag));
+        ReportError(MessageText(kMsgFileRequestAreas),
+                    MessageText(kMsgCannotOpenRequestArea, request_area->tag));
       }
     }
   }
@@ -255,8 +266,8 @@ void ExecuteAction(MessageAction& action, Message& message, int32_t index, Area&
   const bool deleting = action.kind == ActionKind::kDelete || action.kind == ActionKind::kMoveTo;
   if (deleting && removed) {
     // The position now holds the next message of the area.
-    ReportError(g.config_location,
-                MessageText(213, Params({IntToStr(index), ActionWord(action.kind)})));
+    ReportError(g.config_location, MessageText(kMsgMessageAlreadyLeft,
+                                               Params({IntToStr(index), ActionWord(action.kind)})));
     return;
   }
   switch (action.kind) {
@@ -273,7 +284,7 @@ void ExecuteAction(MessageAction& action, Message& message, int32_t index, Area&
       ForwardMessage(action, message, area);
       break;
     case ActionKind::kAck:
-      ReportError(g.config_location, MessageText(32, "acAckMsg"));
+      ReportError(g.config_location, MessageText(kMsgActionNotSupported, "acAckMsg"));
       break;
     case ActionKind::kExecute:
       ExecuteCommand(action, message);
@@ -296,18 +307,19 @@ void FinishAction(MessageAction& action) {
 
 void DumpAction(const MessageAction& action) {
   LogLine(WordOf(action.kind).listed);
-  LogLine(MessageText(65, action.argument));
-  if (!action.from_name.empty()) LogLine(MessageText(172, action.from_name));
-  if ((action.options & kActionPublic) != 0) LogLine(MessageText(92));
+  LogLine(MessageText(kMsgActionArgument, action.argument));
+  if (!action.from_name.empty()) LogLine(MessageText(kMsgActionSender, action.from_name));
+  if ((action.options & kActionPublic) != 0) LogLine(MessageText(kMsgOptionPublic));
 }
 
 void LogEnvironmentSizes(const EnvironmentBlock& environment) {
-  LogLine(MessageText(176));
+  LogLine(MessageText(kMsgCommandEnvironment));
   for (const std::string& entry : environment.entries()) {
     const std::string name = entry.substr(0, entry.find('='));
-    LogLine(MessageText(216, Params({name, IntToStr(static_cast<int32_t>(entry.size() + 1))})));
+    LogLine(MessageText(kMsgEnvironmentVariableSize,
+                        Params({name, IntToStr(static_cast<int32_t>(entry.size() + 1))})));
   }
-  LogLine(MessageText(217, IntToStr(static_cast<int32_t>(environment.ByteSize()))));
+  LogLine(MessageText(kMsgEnvironmentSize, IntToStr(static_cast<int32_t>(environment.ByteSize()))));
 }
 
 }  // namespace morvex

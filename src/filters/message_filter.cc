@@ -71,19 +71,21 @@ bool FilterBlockReader::Handle(const std::string& keyword, const std::string& re
   } else if (keyword == "REPLYFROM") {
     ReplyFrom(rest);
   } else if (keyword == "REPHEADER") {
-    ReplyText(&filter_.reply_header, 116);
+    ReplyText(&filter_.reply_header, kMsgHeaderTwice);
   } else if (keyword == "REPFOOTER") {
-    ReplyText(&filter_.reply_footer, 117);
+    ReplyText(&filter_.reply_footer, kMsgFooterTwice);
   } else if (keyword == "ENDFILTER") {
     return false;
   } else {
-    FatalError(g.config_location, MessageText(28, keyword));
+    FatalError(g.config_location, MessageText(kMsgUnknownKeyword, keyword));
   }
   return true;
 }
 
 void FilterBlockReader::ReplyWith(std::string rest) {
-  if (!filter_.reply_file.empty()) FatalError(g.config_location, MessageText(40, "REPLYWITH"));
+  if (!filter_.reply_file.empty()) {
+    FatalError(g.config_location, MessageText(kMsgGivenTwiceInFilter, "REPLYWITH"));
+  }
   bool file_given = false;
   while (!rest.empty()) {
     const std::string token = NextQuotedToken(&rest, ' ');
@@ -100,27 +102,31 @@ void FilterBlockReader::ReplyWith(std::string rest) {
       file_given = true;
       if (!token.empty()) filter_.reply_file = InProgramDir(token);
     } else {
-      FatalError(g.config_location, MessageText(42, token));
+      FatalError(g.config_location, MessageText(kMsgSecondReplyFile, token));
     }
   }
 }
 
 void FilterBlockReader::ReplyArea(const std::string& tag) {
-  if (filter_.reply_area != nullptr) FatalError(g.config_location, MessageText(40, "REPLYAREA"));
+  if (filter_.reply_area != nullptr) {
+    FatalError(g.config_location, MessageText(kMsgGivenTwiceInFilter, "REPLYAREA"));
+  }
   Area* area = g.area_list->Find(tag);
-  if (area == nullptr) FatalError(g.config_location, MessageText(41, tag));
+  if (area == nullptr) FatalError(g.config_location, MessageText(kMsgUnknownMessageArea, tag));
   filter_.reply_area = area;
 }
 
 void FilterBlockReader::ReplyFrom(std::string rest) {
-  if (reply_from_given_) FatalError(g.config_location, MessageText(40, "REPLYFROM"));
+  if (reply_from_given_) {
+    FatalError(g.config_location, MessageText(kMsgGivenTwiceInFilter, "REPLYFROM"));
+  }
   reply_from_given_ = true;
   filter_.reply_from = NextQuotedToken(&rest, ' ');
 }
 
 void FilterBlockReader::ReplyText(std::optional<TemplateLines>* slot, int twice_message) {
   if (slot->has_value()) {
-    FatalError(g.config_location, twice_message == 116 ? MessageText(116) : MessageText(117));
+    FatalError(g.config_location, MessageText(twice_message));
   }
   *slot = ReadTemplate(file_, heading_, line_number_);
 }
@@ -132,7 +138,8 @@ void DropWrittenAreas(MessageFilter& filter) {
     if (!WritesToTarget(action->kind)) continue;
     int index;
     if (filter.scan_areas.Search(action->argument, &index)) {
-      ReportError(g.config_location, MessageText(49, filter.scan_areas.At(index)->tag));
+      ReportError(g.config_location,
+                  MessageText(kMsgWrittenAreaNotScanned, filter.scan_areas.At(index)->tag));
       filter.scan_areas.AtDelete(index);
     }
   }
@@ -154,17 +161,22 @@ std::unique_ptr<MessageFilter> ParseFilterBlock(ConfigFile& file, int& line_numb
                                                 const std::string& name) {
   const std::string saved_location = g.config_location;
   auto filter = std::make_unique<MessageFilter>();
-  filter->name = name.empty() ? MessageText(12, file_name) + IntToStr(line_number) : name;
+  filter->name =
+      name.empty() ? MessageText(kMsgFileLinePrefix, file_name) + IntToStr(line_number) : name;
   FilterBlockReader reader(file, line_number, *filter,
-                           MessageText(39, Params({filter->name, file_name})));
+                           MessageText(kMsgFilterLinePrefix, Params({filter->name, file_name})));
   reader.ReadLines();
 
   if (filter->reply_from.empty()) filter->reply_from = g.program_id;
-  if (filter->scan_areas.Count() == 0) FatalError(g.config_location, MessageText(43));
-  if (filter->condition.Count() == 0) FatalError(g.config_location, MessageText(44));
+  if (filter->scan_areas.Count() == 0) {
+    FatalError(g.config_location, MessageText(kMsgFilterScansNoArea));
+  }
+  if (filter->condition.Count() == 0) {
+    FatalError(g.config_location, MessageText(kMsgFilterWithoutCondition));
+  }
   DropWrittenAreas(*filter);
   if ((filter->options & kReplyEas) != 0 && (filter->options & kReplyUue) == 0) {
-    ReportError(g.config_location, MessageText(88));
+    ReportError(g.config_location, MessageText(kMsgEasNeedsUue));
     filter->options &= ~uint32_t{kReplyEas};
   }
   if (g.settings.debug) DumpFilter(*filter);
@@ -179,27 +191,30 @@ void DefineMessageFilter(ConfigFile& file, int& line_number, const std::string& 
 }
 
 void DumpFilter(const MessageFilter& filter) {
-  LogLine(MessageText(51, filter.name));
-  LogLine(MessageText(52));
+  LogLine(MessageText(kMsgMessageFilterTitle, filter.name));
+  LogLine(MessageText(kMsgAreasScanned));
   for (const Area* area : filter.scan_areas) LogLine("  " + area->tag);
-  LogLine(MessageText(53));
+  LogLine(MessageText(kMsgConditionLabel));
   DumpCondition(filter.condition);
   for (const MessageAction* action : filter.actions) {
-    LogLine(MessageText(54));
+    LogLine(MessageText(kMsgActionLabel));
     DumpAction(*action);
   }
-  LogLine(filter.reply_file.empty() ? MessageText(55) : MessageText(56, filter.reply_file));
-  LogLine(filter.reply_area == nullptr ? MessageText(57) : MessageText(58, filter.reply_area->tag));
-  LogLine(MessageText(59, AttributeText(filter.reply_attr)));
+  LogLine(filter.reply_file.empty() ? MessageText(kMsgReplyNone)
+                                    : MessageText(kMsgReplyWithFile, filter.reply_file));
+  LogLine(filter.reply_area == nullptr ? MessageText(kMsgReplyAreaScanned)
+                                       : MessageText(kMsgReplyArea, filter.reply_area->tag));
+  LogLine(MessageText(kMsgReplyAttributes, AttributeText(filter.reply_attr)));
   // The default sender is listed as such; a REPLYFROM naming ProgramId too.
-  LogLine(filter.reply_from == g.program_id ? MessageText(60) : MessageText(61, filter.reply_from));
+  LogLine(filter.reply_from == g.program_id ? MessageText(kMsgReplySenderDefault)
+                                            : MessageText(kMsgReplySender, filter.reply_from));
   std::string words;
   if ((filter.options & kReplyUue) != 0) words += "UUEncode ";
   if ((filter.options & kReplyEas) != 0) words += "EAs ";
   if ((filter.options & kReplyDelPrev) != 0) words += "DelPrev ";
   if ((filter.options & kReplyDelAfter) != 0) words += "DelAfter ";
-  LogLine(MessageText(62, words));
-  LogLine(MessageText(63));
+  LogLine(MessageText(kMsgReplyOptions, words));
+  LogLine(MessageText(kMsgEndOfFilter));
 }
 
 }  // namespace morvex

@@ -32,7 +32,7 @@ ActiveFilters FiltersScanning(const Area& area) {
   for (MessageFilter* filter : *g.message_filter_list) {
     if (filter->scan_areas.Find(area.tag) == nullptr) continue;
     active.push_back(filter);
-    if (g.settings.debug) LogLine(MessageText(67, filter->name));
+    if (g.settings.debug) LogLine(MessageText(kMsgFilterInUse, filter->name));
   }
   return active;
 }
@@ -43,10 +43,10 @@ void OpenForScan(const ActiveFilters& active, Area& area) {
   for (MessageFilter* filter : active) {
     for (MessageAction* action : filter->actions) PrepareAction(*action);
     if (filter->reply_area != nullptr && !filter->reply_area->OpenBase()) {
-      FatalError(g.config_location, MessageText(36, filter->reply_area->tag));
+      FatalError(g.config_location, MessageText(kMsgCannotOpenArea, filter->reply_area->tag));
     }
   }
-  if (!area.OpenBase()) FatalError(g.config_location, MessageText(36, area.tag));
+  if (!area.OpenBase()) FatalError(g.config_location, MessageText(kMsgCannotOpenArea, area.tag));
 }
 
 void CloseAfterScan(const ActiveFilters& active, Area& area) {
@@ -76,7 +76,7 @@ void ApplyFilter(MessageFilter& filter, Message& message, int32_t index, Area& a
 // `start`.
 void StorePosition(Area& area, int32_t start, int32_t position) {
   if (position == start) return;
-  if (g.settings.debug) LogLine(MessageText(46, IntToStr(position - start)));
+  if (g.settings.debug) LogLine(MessageText(kMsgScanPointerMoved, IntToStr(position - start)));
   area.base->SetLastRead(area.ScanUserNumber(), position);
 }
 
@@ -105,10 +105,11 @@ int32_t ScanMessages(const ActiveFilters& active, Area& area, int32_t start) {
     message = base.ReadMessage(index, std::move(message));
     if (message == nullptr) {
       if (base.LastError() == kSquishMessageBeingWritten) {
-        LogLine(MessageText(214, IntToStr(index)));
+        LogLine(MessageText(kMsgMessageStillBeingWritten, IntToStr(index)));
       } else {
         ReportError(g.config_location,
-                    MessageText(48, Params({IntToStr(index), BaseErrorText(base.LastError())})));
+                    MessageText(kMsgCannotReadMessage,
+                                Params({IntToStr(index), BaseErrorText(base.LastError())})));
       }
       return index - 1;
     }
@@ -131,7 +132,7 @@ int32_t ScanMessages(const ActiveFilters& active, Area& area, int32_t start) {
 }
 
 void FilterArea(Area& area) {
-  g.config_location = MessageText(66, area.tag);
+  g.config_location = MessageText(kMsgMessageArea, area.tag);
   ShowProgress(ShortString(g.config_location, kProgressWidth));
   if (g.settings.debug) LogLine(TrimBlanks(g.config_location));
   const ActiveFilters active = FiltersScanning(area);
@@ -150,15 +151,17 @@ void LogCount(int32_t count, const std::string& text) {
 
 void LogStatistics() {
   const ActionCounters& counters = MessageActionCounters();
-  LogCount(counters.deleted, MessageText(195, IntToStr(counters.deleted)));
-  LogCount(counters.moved, MessageText(196, IntToStr(counters.moved)));
-  LogCount(counters.copied, MessageText(197, IntToStr(counters.copied)));
-  LogCount(counters.forwarded, MessageText(198, IntToStr(counters.forwarded)));
-  LogCount(counters.executed, MessageText(199, IntToStr(counters.executed)));
-  LogCount(counters.file_requests, MessageText(200, IntToStr(counters.file_requests)));
+  LogCount(counters.deleted, MessageText(kMsgMessagesDeleted, IntToStr(counters.deleted)));
+  LogCount(counters.moved, MessageText(kMsgMessagesMoved, IntToStr(counters.moved)));
+  LogCount(counters.copied, MessageText(kMsgMessagesCopied, IntToStr(counters.copied)));
+  LogCount(counters.forwarded, MessageText(kMsgMessagesForwarded, IntToStr(counters.forwarded)));
+  LogCount(counters.executed, MessageText(kMsgCommandsRun, IntToStr(counters.executed)));
+  LogCount(counters.file_requests,
+           MessageText(kMsgFileRequestsHandled, IntToStr(counters.file_requests)));
   const int32_t replies = FilterRepliesWritten();
   LogCount(replies,
-           MessageText(201, Params({IntToStr(replies), IntToStr(FileRequestAnswersWritten())})));
+           MessageText(kMsgRepliesWritten,
+                       Params({IntToStr(replies), IntToStr(FileRequestAnswersWritten())})));
 }
 
 }  // namespace

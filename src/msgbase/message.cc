@@ -451,7 +451,7 @@ void ParseAttributes(std::string_view text, uint32_t* attr) {
         break;
       }
     }
-    if (!known) ReportError(g.config_location, MessageText(1, word));
+    if (!known) ReportError(g.config_location, MessageText(kMsgUnknownAttribute, word));
   }
 }
 

@@ -138,9 +138,12 @@ std::unique_ptr<Message> ArticleBuilder::Finish() {
   std::string_view from = HeaderValue("From:");
   if (from.empty()) from = HeaderValue("Reply-To:");
   if (from.empty()) from = HeaderValue("Sender:");
-  msg.from = from.empty() ? MessageText(64, HeaderValue("NNTP-Posting-Host:")) : std::string(from);
+  msg.from = from.empty() ? MessageText(kMsgUnknownSender, HeaderValue("NNTP-Posting-Host:"))
+                          : std::string(from);
   msg.to = HeaderValue("To:");
-  if (msg.to.empty()) msg.to = no_addressee_.empty() ? MessageText(188) : no_addressee_;
+  if (msg.to.empty()) {
+    msg.to = no_addressee_.empty() ? MessageText(kMsgArticleAddresseeAll) : no_addressee_;
+  }
   msg.subject = HeaderValue("Subject:");
   msg.date_arrived = msg.date_written;  // the message was made just now
   if (const std::string_view date = HeaderValue("Date:"); !date.empty()) {

@@ -77,17 +77,19 @@ class AreaExport {
   void ExportMessage(SharedFile& packet, int32_t index) {
     std::unique_ptr<Message> message = area_.base->ReadMessage(index);
     if (message == nullptr) {
-      FatalError(
-          g.config_location,
-          MessageText(48, Params({IntToStr(index), BaseErrorText(area_.base->LastError())})));
+      FatalError(g.config_location,
+                 MessageText(kMsgCannotReadMessage,
+                             Params({IntToStr(index), BaseErrorText(area_.base->LastError())})));
     }
     std::string record(soup_format::kLengthSize, '\0');
     FormatReplyMessage(*message, area_name_, news_, &record);
     if (int error = AppendToPacket(packet, &record); error != 0) {
-      FatalError(g.config_location, MessageText(191, FormatFileError(error)));
+      FatalError(g.config_location,
+                 MessageText(kMsgCannotWriteSoupMessage, FormatFileError(error)));
     }
     if (area_.base->ChangeAttributes(index, kAllAttributes, kAttrSent) < 0) {
-      ReportError(g.config_location, MessageText(16, BaseErrorText(area_.base->LastError())));
+      ReportError(g.config_location,
+                  MessageText(kMsgBaseReportsError, BaseErrorText(area_.base->LastError())));
     }
   }
 
@@ -124,7 +126,8 @@ class PacketFile {
   // False, after the report, when the file cannot be opened.
   bool Open() {
     if (file_->is_open()) return true;
-    ReportError(MessageText(192), MessageText(3, Params({FormatFileError(file_->error()), name_})));
+    ReportError(MessageText(kMsgSoupExport),
+                MessageText(kMsgCannotOpenFile, Params({FormatFileError(file_->error()), name_})));
     return false;
   }
 
@@ -152,11 +155,11 @@ class PacketFile {
 class SoupExporter {
  public:
   void Run() {
-    if (g.settings.debug) LogLine(MessageText(192));
+    if (g.settings.debug) LogLine(MessageText(kMsgSoupExport));
     const std::string saved_location = g.config_location;
     if (ExportNews()) ExportMail();
     g.config_location = saved_location;
-    if (exported_ != 0) LogLine(MessageText(194, IntToStr(exported_)));
+    if (exported_ != 0) LogLine(MessageText(kMsgMessagesExported, IntToStr(exported_)));
     ClearProgress();
   }
 
@@ -168,8 +171,9 @@ class SoupExporter {
     const std::string newsrc_name = InProgramDir(newsrc_setting);
     SharedFile newsrc(newsrc_name, kSharedRead);
     if (!newsrc.is_open()) {
-      ReportError(MessageText(192),
-                  MessageText(3, Params({FormatFileError(newsrc.error()), newsrc_name})));
+      ReportError(
+          MessageText(kMsgSoupExport),
+          MessageText(kMsgCannotOpenFile, Params({FormatFileError(newsrc.error()), newsrc_name})));
       return false;
     }
     PacketFile packet(soup_format::kNewsPrefix, ReplyKind::kNews);
@@ -184,8 +188,9 @@ class SoupExporter {
       ExportArea(packet.file(), name, &exported_);
     }
     if (newsrc.error() != 0) {
-      ReportError(MessageText(192),
-                  MessageText(211, Params({FormatFileError(newsrc.error()), newsrc_name})));
+      ReportError(
+          MessageText(kMsgSoupExport),
+          MessageText(kMsgCannotReadFile, Params({FormatFileError(newsrc.error()), newsrc_name})));
     }
     packet.Close();
     return true;
@@ -207,7 +212,7 @@ class SoupExporter {
 
 bool ExportArea(SharedFile& packet, std::string_view area_name, int* exported) {
   const std::string saved_location = g.config_location;
-  const std::string heading = MessageText(190, area_name);
+  const std::string heading = MessageText(kMsgSoupExportOfArea, area_name);
   g.config_location = TrimBlanks(heading);
   if (g.settings.debug) LogLine(g.config_location);
   ShowProgress(ShortString(heading, kProgressWidth));
@@ -215,9 +220,9 @@ bool ExportArea(SharedFile& packet, std::string_view area_name, int* exported) {
   bool any = false;
   Area* area = g.area_list->Find(area_name);
   if (area == nullptr) {
-    ReportError(g.config_location, MessageText(193, area_name));
+    ReportError(g.config_location, MessageText(kMsgUnknownExportArea, area_name));
   } else if (!area->OpenBase()) {
-    ReportError(g.config_location, MessageText(36, area_name));
+    ReportError(g.config_location, MessageText(kMsgCannotOpenArea, area_name));
   } else {
     any = AreaExport(*area, area_name, !IsMailArea(area_name)).Run(packet, exported);
     area->CloseBase();
@@ -232,7 +237,8 @@ void AddReplyEntry(std::string_view prefix, ReplyKind kind) {
   uint64_t size = 0;
   int error = platform::ReadWholeFile(name, kMaxRepliesSize, &replies, &size);
   if (error != 0 && !platform::IsNotFound(error)) {
-    ReportError(MessageText(192), MessageText(3, Params({FormatFileError(error), name})));
+    ReportError(MessageText(kMsgSoupExport),
+                MessageText(kMsgCannotOpenFile, Params({FormatFileError(error), name})));
     return;
   }
   if (RepliesListPrefix(replies, prefix)) return;
@@ -247,7 +253,8 @@ void AddReplyEntry(std::string_view prefix, ReplyKind kind) {
   if (error == 0) error = file.Write(line.data(), line.size());
   if (error == 0) error = file.Close();
   if (error != 0) {
-    ReportError(MessageText(192), MessageText(3, Params({FormatFileError(error), name})));
+    ReportError(MessageText(kMsgSoupExport),
+                MessageText(kMsgCannotOpenFile, Params({FormatFileError(error), name})));
   }
 }
 

@@ -79,8 +79,9 @@ class MessageWriter {
   MessageWriter(Area& area, std::string_view area_name)
       : area_(area),
         area_name_(area_name),
-        progress_text_(' ' + ShortString(MessageText(187, area_name), kProgressWidth)),
-        no_addressee_(MessageText(188)) {}
+        progress_text_(' ' +
+                       ShortString(MessageText(kMsgImportingIntoArea, area_name), kProgressWidth)),
+        no_addressee_(MessageText(kMsgArticleAddresseeAll)) {}
 
   // A new message stamped for the area, its number shown on the console;
   // null when a termination signal is pending (the import stops there).
@@ -104,7 +105,8 @@ class MessageWriter {
       if (g.written_area_list != nullptr) g.written_area_list->Insert(area_name_);
     } else {
       ReportError(g.config_location,
-                  MessageText(31, Params({BaseErrorText(area_.base->LastError()), area_name_})));
+                  MessageText(kMsgCannotWriteIntoArea,
+                              Params({BaseErrorText(area_.base->LastError()), area_name_})));
       ++result_.failed;
     }
   }
@@ -167,7 +169,7 @@ void ImportTextFile(MessageWriter& writer, SharedFile& file, std::string_view se
   bool cut = false;
   if (reader.Next(&first, &cut)) {
     if (!IsSeparator(first, separator)) {
-      FatalError(g.config_location, MessageText(186, separator));
+      FatalError(g.config_location, MessageText(kMsgSoupSeparatorMissing, separator));
     }
     SkipRestOfLine(reader, cut);
     bool more = true;
@@ -211,8 +213,9 @@ void BuildFromBytes(std::string_view bytes, ArticleBuilder& builder) {
 // the file: the file cannot be read any further.
 void ReportLengthPastTheEnd(MessageWriter& writer, uint64_t length, int64_t left) {
   ReportError(g.config_location,
-              MessageText(231, Params({IntToStr(writer.count() + 1), std::to_string(length),
-                                       std::to_string(left)})));
+              MessageText(kMsgSoupMessageBeyondFile,
+                          Params({IntToStr(writer.count() + 1), std::to_string(length),
+                                  std::to_string(left)})));
   writer.result().complete = false;
 }
 
@@ -275,12 +278,13 @@ void DisposeOfImportedFile(const std::string& file_name, const FileImport& resul
   std::string kept = KeptName(file_name);
   if (kept.empty() || platform::RenameFile(file_name, kept) != 0) kept = file_name;
   ReportError(g.config_location,
-              MessageText(232, Params({file_name, IntToStr(result.imported), kept})));
+              MessageText(kMsgSoupFileKept, Params({file_name, IntToStr(result.imported), kept})));
 }
 
 class SoupImporter {
  public:
-  SoupImporter() : directory_(g.settings.soup_import_path), stage_location_(MessageText(182)) {}
+  SoupImporter()
+      : directory_(g.settings.soup_import_path), stage_location_(MessageText(kMsgSoupImport)) {}
 
   void Run();
 
@@ -313,7 +317,8 @@ void SoupImporter::ImportAreasFile() {
     if (!areas.is_open()) {
       if (!platform::IsNotFound(areas.error())) {
         ReportError(g.config_location,
-                    MessageText(183, Params({areas_name, FormatFileError(areas.error())})));
+                    MessageText(kMsgCannotOpenSoupFile,
+                                Params({areas_name, FormatFileError(areas.error())})));
       }
       return;
     }
@@ -325,13 +330,14 @@ void SoupImporter::ImportAreasFile() {
     }
     if (areas.error() != 0) {
       read_to_end = false;
-      ReportError(g.config_location,
-                  MessageText(211, Params({FormatFileError(areas.error()), areas_name})));
+      ReportError(
+          g.config_location,
+          MessageText(kMsgCannotReadFile, Params({FormatFileError(areas.error()), areas_name})));
     }
   }
   // An AREAS file that could not be read to its end keeps the lines not read.
   if (read_to_end) platform::RemoveFile(areas_name);
-  if (imported_ > 0) LogLine(MessageText(189, IntToStr(imported_)));
+  if (imported_ > 0) LogLine(MessageText(kMsgMessagesImported, IntToStr(imported_)));
 }
 
 void SoupImporter::ImportAreasLine(const std::string& line) {
@@ -342,23 +348,29 @@ void SoupImporter::ImportAreasLine(const std::string& line) {
 
   const std::string file_name = directory_ + entry.prefix + soup_format::kMessageFileExtension;
   if (!IsPlainFileName(entry.prefix) || platform::IsSymbolicLink(file_name)) {
-    ReportError(g.config_location, MessageText(230, Params({entry.prefix, directory_})));
+    ReportError(g.config_location,
+                MessageText(kMsgSoupPrefixNotPlainName, Params({entry.prefix, directory_})));
     return;
   }
   if (!IsSupportedEncoding(letter)) {
-    g.config_location = MessageText(185, Params({file_name, entry.area_name}));
-    ReportError(g.config_location, MessageText(204, Params({file_name, entry.encoding})));
+    g.config_location = MessageText(kMsgSoupFileOfArea, Params({file_name, entry.area_name}));
+    ReportError(g.config_location,
+                MessageText(kMsgUnsupportedEncoding, Params({file_name, entry.encoding})));
     g.config_location = stage_location_;
     return;
   }
 
   Area* area = g.area_list->Find(entry.area_name);
-  if (area == nullptr) FatalError(g.config_location, MessageText(41, entry.area_name));
-  const std::string importing = MessageText(187, entry.area_name);
+  if (area == nullptr) {
+    FatalError(g.config_location, MessageText(kMsgUnknownMessageArea, entry.area_name));
+  }
+  const std::string importing = MessageText(kMsgImportingIntoArea, entry.area_name);
   ShowProgress(ShortString(importing, kProgressWidth));
   if (g.settings.debug) LogLine(TrimBlanks(importing));
-  if (!area->OpenBase()) FatalError(g.config_location, MessageText(36, entry.area_name));
-  g.config_location = MessageText(185, Params({file_name, entry.area_name}));
+  if (!area->OpenBase()) {
+    FatalError(g.config_location, MessageText(kMsgCannotOpenArea, entry.area_name));
+  }
+  g.config_location = MessageText(kMsgSoupFileOfArea, Params({file_name, entry.area_name}));
   ImportMessageFile(*area, file_name, letter, entry.area_name);
   area->CloseBase();
   g.config_location = stage_location_;
@@ -370,15 +382,17 @@ void SoupImporter::ImportMessageFile(Area& area, const std::string& file_name, c
   {
     SharedFile file(file_name, kSharedRead);
     if (!file.is_open()) {
-      ReportError(g.config_location,
-                  MessageText(183, Params({file_name, FormatFileError(file.error())})));
+      ReportError(
+          g.config_location,
+          MessageText(kMsgCannotOpenSoupFile, Params({file_name, FormatFileError(file.error())})));
       return;
     }
     result = ImportFile(area, file, encoding, area_name);
   }
   if (result.read_error != 0) {
-    ReportError(g.config_location,
-                MessageText(211, Params({FormatFileError(result.read_error), file_name})));
+    ReportError(
+        g.config_location,
+        MessageText(kMsgCannotReadFile, Params({FormatFileError(result.read_error), file_name})));
   }
   imported_ += result.imported;
   DisposeOfImportedFile(file_name, result);
@@ -390,7 +404,7 @@ void SoupImporter::ShowErrorsFile() {
   {
     ConfigFile errors;
     if (errors.Open(errors_name) != 0) return;
-    const std::string before = MessageText(68);
+    const std::string before = MessageText(kMsgSoupErrorsBegin);
     ConsoleLine(before);
     LogLine(before);
     std::string line;
@@ -401,7 +415,7 @@ void SoupImporter::ShowErrorsFile() {
     read_to_end = errors.error() == 0;
   }
   if (read_to_end) platform::RemoveFile(errors_name);
-  const std::string after = MessageText(77);
+  const std::string after = MessageText(kMsgSoupErrorsEnd);
   ConsoleLine(after);
   LogLine(after);
 }

@@ -34,7 +34,7 @@ TEST_F(AreaListTest, ALaterAreaLineReplacesTheEarlierDefinition) {
               DefineArea("AREA GENERAL \"Second\" ME /msg/second");
             }),
             0);
-  EXPECT_EQ(err(), Report("Here", MessageText(13, "GENERAL")));
+  EXPECT_EQ(err(), Report("Here", MessageText(kMsgAreaDefinedTwice, "GENERAL")));
   EXPECT_EQ(AreaTags(), (std::vector<std::string>{"GENERAL", "LOCAL"}));
   EXPECT_EQ(FindArea("general")->path, "/msg/second");
   EXPECT_EQ(FindArea("general")->format, BaseType::kSquish);
@@ -46,16 +46,16 @@ TEST_F(AreaListTest, ForeignDefinitionsKeepTheEarlierOne) {
               DefineForeignArea("AREA GENERAL \"Second\" ME /msg/second");
             }),
             0);
-  EXPECT_EQ(err(), Report("Here", MessageText(13, "GENERAL")));
+  EXPECT_EQ(err(), Report("Here", MessageText(kMsgAreaDefinedTwice, "GENERAL")));
   EXPECT_EQ(AreaTags(), std::vector<std::string>{"General"});
   EXPECT_EQ(FindArea("GENERAL")->path, "/msg/first");
 }
 
 TEST_F(AreaListTest, ARejectedDefinitionIsFatal) {
   EXPECT_EQ(Run([] { DefineArea("AREA GENERAL \"General\" MEE /msg"); }), 1);
-  EXPECT_EQ(err(), FatalReport("Here", MessageText(21)));
+  EXPECT_EQ(err(), FatalReport("Here", MessageText(kMsgAreaTypeNotTwoLetters)));
   EXPECT_EQ(Run([] { DefineForeignArea("AREADEF X \"x\" * ECHO SQUISH /p . PVT"); }), 1);
-  EXPECT_EQ(err(), FatalReport("Here", MessageText(25)));
+  EXPECT_EQ(err(), FatalReport("Here", MessageText(kMsgAttributesNotInParentheses)));
   EXPECT_EQ(g.area_list->Count(), 0);
 }
 
@@ -106,10 +106,10 @@ TEST_F(AreaListTest, AFileAreaDefinedTwiceKeepsTheFirst) {
               DefineFileArea("util second second.bbs /srv/second");
             }),
             0);
-  EXPECT_EQ(err(), Report("Here", MessageText(113, "util")));
+  EXPECT_EQ(err(), Report("Here", MessageText(kMsgFileAreaDefinedTwice, "util")));
   EXPECT_EQ(FindFileArea("UTIL")->path, "/srv/first/");
   EXPECT_EQ(Run([] { DefineForeignFileArea("Util third third.bbs /srv/third"); }), 0);
-  EXPECT_EQ(err(), Report("Here", MessageText(96, "Util")));
+  EXPECT_EQ(err(), Report("Here", MessageText(kMsgFileAreaEntryIgnored, "Util")));
   EXPECT_EQ(FindFileArea("UTIL")->path, "/srv/first/");
 }
 
@@ -147,11 +147,11 @@ TEST_F(AreaListTest, SelectAreasByPattern) {
 
 TEST_F(AreaListTest, BadPatternsAreFatal) {
   EXPECT_EQ(Run([] { SelectAreas(*g.area_list, "GEN*TALK"); }), 1);
-  EXPECT_EQ(err(), FatalReport("Here", MessageText(38, "GEN*TALK")));
+  EXPECT_EQ(err(), FatalReport("Here", MessageText(kMsgStarInsideAreaPattern, "GEN*TALK")));
   EXPECT_EQ(Run([] { SelectAreas(*g.area_list, "*a*b*"); }), 1);
-  EXPECT_EQ(err(), FatalReport("Here", MessageText(38, "*a*b*")));
+  EXPECT_EQ(err(), FatalReport("Here", MessageText(kMsgStarInsideAreaPattern, "*a*b*")));
   EXPECT_EQ(Run([] { SelectAreas(*g.file_area_list, ""); }), 1);
-  EXPECT_EQ(err(), FatalReport("Here", MessageText(37, "")));
+  EXPECT_EQ(err(), FatalReport("Here", MessageText(kMsgEmptyAreaPattern, "")));
 }
 
 TEST_F(AreaListTest, RequestAreasJoinAndLeave) {

@@ -76,7 +76,7 @@ TEST_F(AreaTest, AnUnknownAttributeIsReportedAndSkipped) {
   EXPECT_EQ(Run([&] { area = Parse("AREA NET \"x\" FN /msg/net XYZ PVT"); }), 0);
   EXPECT_TRUE(area->valid);
   EXPECT_EQ(area->default_attributes, kAttrPrivate);
-  EXPECT_NE(err().find(MessageText(1, "XYZ")), std::string::npos) << err();
+  EXPECT_NE(err().find(MessageText(kMsgUnknownAttribute, "XYZ")), std::string::npos) << err();
 }
 
 TEST_F(AreaTest, DefinitionErrors) {
@@ -85,21 +85,23 @@ TEST_F(AreaTest, DefinitionErrors) {
     uint16_t code;
   };
   const Case cases[] = {
-      {"AREA", 20},
-      {"AREA GENERAL", 20},
-      {"AREA GENERAL General\" ME /msg", 20},
-      {"AREA  \"General\" ME /msg", 20},  // no tag: the description is taken for it
-      {"AREA GENERAL \"General\" MEE /msg", 21},
-      {"AREA GENERAL \"General\" M /msg", 21},
-      {"AREA GENERAL \"General", 21},  // no closing quote: the rest is description
-      {"AREA GENERAL \"General\" SE /msg", 22},
-      {"AREA GENERAL \"General\" MX /msg", 23},
-      {"AREA GENERAL \"" + std::string(290, 'x') + "\" ME /msg", 21},
-      {"AREADEF GENERAL General ECHO SQUISH /msg . ()", 20},
-      {"AREADEF GENERAL \"General\" grp ECHOES SQUISH /msg . ()", 23},
-      {"AREADEF GENERAL \"General\" grp ECHO JAM /msg . ()", 22},
-      {"AREADEF GENERAL \"General\" grp ECHO SQUISH /msg . PVT", 25},
-      {"AREADEF GENERAL \"General\" grp ECHO SQUISH /msg .", 25},
+      {"AREA", kMsgAreaDescriptionNotQuoted},
+      {"AREA GENERAL", kMsgAreaDescriptionNotQuoted},
+      {"AREA GENERAL General\" ME /msg", kMsgAreaDescriptionNotQuoted},
+      // No tag: the description is taken for it.
+      {"AREA  \"General\" ME /msg", kMsgAreaDescriptionNotQuoted},
+      {"AREA GENERAL \"General\" MEE /msg", kMsgAreaTypeNotTwoLetters},
+      {"AREA GENERAL \"General\" M /msg", kMsgAreaTypeNotTwoLetters},
+      // No closing quote: the rest is description.
+      {"AREA GENERAL \"General", kMsgAreaTypeNotTwoLetters},
+      {"AREA GENERAL \"General\" SE /msg", kMsgUnknownBaseFormat},
+      {"AREA GENERAL \"General\" MX /msg", kMsgUnknownAreaKind},
+      {"AREA GENERAL \"" + std::string(290, 'x') + "\" ME /msg", kMsgAreaTypeNotTwoLetters},
+      {"AREADEF GENERAL General ECHO SQUISH /msg . ()", kMsgAreaDescriptionNotQuoted},
+      {"AREADEF GENERAL \"General\" grp ECHOES SQUISH /msg . ()", kMsgUnknownAreaKind},
+      {"AREADEF GENERAL \"General\" grp ECHO JAM /msg . ()", kMsgUnknownBaseFormat},
+      {"AREADEF GENERAL \"General\" grp ECHO SQUISH /msg . PVT", kMsgAttributesNotInParentheses},
+      {"AREADEF GENERAL \"General\" grp ECHO SQUISH /msg .", kMsgAttributesNotInParentheses},
   };
   for (const Case& c : cases) {
     std::unique_ptr<Area> area = Parse(c.line);
@@ -109,7 +111,9 @@ TEST_F(AreaTest, DefinitionErrors) {
 }
 
 TEST_F(AreaTest, DefinitionErrorsHaveTexts) {
-  for (uint16_t code : {20, 21, 22, 23, 25}) {
+  for (uint16_t code :
+       {kMsgAreaDescriptionNotQuoted, kMsgAreaTypeNotTwoLetters, kMsgUnknownBaseFormat,
+        kMsgUnknownAreaKind, kMsgAttributesNotInParentheses}) {
     EXPECT_EQ(DefinitionErrorText(code), MessageText(code));
     EXPECT_EQ(DefinitionErrorText(code).find("Undefined"), std::string::npos);
   }
@@ -206,22 +210,14 @@ TEST_F(AreaTest, DebugListsTheDefinitions) {
   ResetLogForTest();
   const std::string log = dir().Read("morvex.Log");
   const std::vector<std::string> expected = {
-      MessageText(73, "test location"),
-      " *.msg, NetMail",
-      MessageText(76, "/msg/net"),
-      MessageText(78, "NET"),
-      MessageText(80, "Netmail"),
-      MessageText(82, "BBS (2:5/6)"),
-      MessageText(84, "Priv "),
-      MessageText(85, "2:5/6"),
-      MessageText(73, "test location"),
-      " Squish, EchoMail",
-      MessageText(76, "/msg/general"),
-      MessageText(78, "GENERAL"),
-      MessageText(80, "General"),
-      MessageText(82, ""),
-      MessageText(84, ""),
-      MessageText(86),
+      MessageText(kMsgAreaDefinedAt, "test location"), " *.msg, NetMail",
+      MessageText(kMsgAreaPath, "/msg/net"),           MessageText(kMsgAreaTag, "NET"),
+      MessageText(kMsgAreaDescription, "Netmail"),     MessageText(kMsgAreaOrigin, "BBS (2:5/6)"),
+      MessageText(kMsgAreaDefaultAttributes, "Priv "), MessageText(kMsgAreaAddress, "2:5/6"),
+      MessageText(kMsgAreaDefinedAt, "test location"), " Squish, EchoMail",
+      MessageText(kMsgAreaPath, "/msg/general"),       MessageText(kMsgAreaTag, "GENERAL"),
+      MessageText(kMsgAreaDescription, "General"),     MessageText(kMsgAreaOrigin, ""),
+      MessageText(kMsgAreaDefaultAttributes, ""),      MessageText(kMsgAreaMainAddress),
   };
   std::size_t at = 0;
   for (const std::string& line : expected) {
@@ -258,12 +254,14 @@ TEST_F(AreaTest, OpenBaseCountsItsUsers) {
 TEST_F(AreaTest, OpenBaseFailures) {
   std::unique_ptr<Area> area = Parse("AREA NET \"Net\" FN " + Path("missing"));
   EXPECT_EQ(Run([&] { area->OpenBase(); }), 1);
-  EXPECT_EQ(err(), FatalReport(MessageText(15, "NET"), MessageText(26, "3")));
+  EXPECT_EQ(err(), FatalReport(MessageText(kMsgMessageAreaHeading, "NET"),
+                               MessageText(kMsgCannotOpenBase, "3")));
 
   area = Parse("AREA ECHO \"Echo\" ME " + Path("missing/echo"));
   EXPECT_EQ(Run([&] { area->OpenBase(); }), 1);
-  EXPECT_EQ(err(), FatalReport(MessageText(15, "ECHO"),
-                               MessageText(26, BaseErrorText(platform::kErrorNotFound))));
+  EXPECT_EQ(err(),
+            FatalReport(MessageText(kMsgMessageAreaHeading, "ECHO"),
+                        MessageText(kMsgCannotOpenBase, BaseErrorText(platform::kErrorNotFound))));
 
   // A base whose header does not fit its files cannot be acquired: reported,
   // and the area stays closed.
@@ -275,7 +273,7 @@ TEST_F(AreaTest, OpenBaseFailures) {
   EXPECT_FALSE(opened);
   EXPECT_EQ(area->base, nullptr);
   EXPECT_EQ(area->open_count, 0);
-  EXPECT_NE(err().find(MessageText(27, "DAMAGED")), std::string::npos) << err();
+  EXPECT_NE(err().find(MessageText(kMsgMessageBaseOfArea, "DAMAGED")), std::string::npos) << err();
 }
 
 TEST_F(AreaTest, NewMessagesCarryTheAreasIdentity) {

@@ -28,7 +28,9 @@ class AreasBbsTest : public AreasTest {
     dir().Write("areas.bbs", text);
     return Run([] { ReadAreasBbs("areas.bbs"); });
   }
-  std::string At(int line) const { return MessageText(12, Path("areas.bbs")) + IntToStr(line); }
+  std::string At(int line) const {
+    return MessageText(kMsgFileLinePrefix, Path("areas.bbs")) + IntToStr(line);
+  }
 };
 
 TEST_F(AreasBbsTest, AreaLines) {
@@ -86,22 +88,23 @@ TEST_F(AreasBbsTest, ATagDefinedEarlierStays) {
   DefineArea("AREA GENERAL \"General\" FE /msg/mine");
   EXPECT_EQ(ReadText("BBS!Sysop\n\n$/msg/general general\n$/msg/local LOCAL\n/msg/other Local\n"),
             0);
-  EXPECT_EQ(err(),
-            Report(At(3), MessageText(13, "general")) + Report(At(5), MessageText(13, "Local")));
+  EXPECT_EQ(err(), Report(At(3), MessageText(kMsgAreaDefinedTwice, "general")) +
+                       Report(At(5), MessageText(kMsgAreaDefinedTwice, "Local")));
   EXPECT_EQ(FindArea("GENERAL")->path, "/msg/mine");
   EXPECT_EQ(FindArea("LOCAL")->path, "/msg/local");
 }
 
 TEST_F(AreasBbsTest, ARejectedLineIsFatalUnderItsLocation) {
   EXPECT_EQ(ReadText("BBS!Sysop\n/msg/ok OK\n/msg/quote A\"B\n"), 1);
-  EXPECT_EQ(err(), FatalReport(At(3), MessageText(22)));
+  EXPECT_EQ(err(), FatalReport(At(3), MessageText(kMsgUnknownBaseFormat)));
 }
 
 TEST_F(AreasBbsTest, AFileThatCannotBeReadIsFatal) {
   EXPECT_EQ(Run([] { ReadAreasBbs("missing.bbs"); }), 1);
-  EXPECT_EQ(err(), FatalReport(MessageText(11),
-                               MessageText(3, Params({FormatFileError(platform::kErrorNotFound),
-                                                      Path("missing.bbs")}))));
+  EXPECT_EQ(err(), FatalReport(MessageText(kMsgAreasBbsFile),
+                               MessageText(kMsgCannotOpenFile,
+                                           Params({FormatFileError(platform::kErrorNotFound),
+                                                   Path("missing.bbs")}))));
 }
 
 TEST_F(AreasBbsTest, RealFiles) {

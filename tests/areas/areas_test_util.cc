@@ -40,11 +40,11 @@ std::vector<std::string> AreasTest::FileAreaTags() const {
 }
 
 std::string AreasTest::Report(const std::string& heading, const std::string& detail) {
-  return MessageText(6, heading) + "\n" + detail + "\n";
+  return MessageText(kMsgErrorIn, heading) + "\n" + detail + "\n";
 }
 
 std::string AreasTest::FatalReport(const std::string& heading, const std::string& detail) {
-  return MessageText(7, heading) + "\n" + detail + "\n";
+  return MessageText(kMsgFatalErrorIn, heading) + "\n" + detail + "\n";
 }
 
 }  // namespace morvex::testing

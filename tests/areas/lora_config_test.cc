@@ -130,10 +130,10 @@ class LoraConfigTest : public AreasTest {
     return Run([this] { ReadLoraConfig(Path("lora")); });
   }
   std::string BoardAt(int record) const {
-    return MessageText(5, System() + "SysMsg.Dat") + IntToStr(record);
+    return MessageText(kMsgFileRecordPrefix, System() + "SysMsg.Dat") + IntToStr(record);
   }
   std::string FileAreaAt(int record) const {
-    return MessageText(5, System() + "SysFile.Dat") + IntToStr(record);
+    return MessageText(kMsgFileRecordPrefix, System() + "SysFile.Dat") + IntToStr(record);
   }
 };
 
@@ -211,8 +211,8 @@ TEST_F(LoraConfigTest, AHudsonBoardIsSkippedAndADuplicateReported) {
            MakeBoard("Files", "/msg/files", "FILES", 0x41)},
           {{"Utilities", "/srv/util", "", "UTIL"}, {"Again", "/srv/again", "", "util"}});
   EXPECT_EQ(Read(), 0);
-  EXPECT_EQ(err(), Report(BoardAt(2), MessageText(13, "lora")) +
-                       Report(FileAreaAt(2), MessageText(96, "util")));
+  EXPECT_EQ(err(), Report(BoardAt(2), MessageText(kMsgAreaDefinedTwice, "lora")) +
+                       Report(FileAreaAt(2), MessageText(kMsgFileAreaEntryIgnored, "util")));
   EXPECT_EQ(AreaTags(), (std::vector<std::string>{"FILES", "LORA"}));
   EXPECT_EQ(FindArea("LORA")->path, "/msg/mine");
   EXPECT_EQ(FindFileArea("UTIL")->path, "/srv/util/");
@@ -289,16 +289,19 @@ TEST_F(LoraConfigTest, NamesAreFoundInAnyCase) {
 TEST_F(LoraConfigTest, MissingFilesAreFatal) {
   const std::string not_found = FormatFileError(platform::kErrorNotFound);
   EXPECT_EQ(Read(), 1);
-  EXPECT_EQ(err(), FatalReport(MessageText(2),
-                               MessageText(3, Params({not_found, Path("lora/Config.Dat")}))));
+  EXPECT_EQ(err(), FatalReport(MessageText(kMsgLoraConfiguration),
+                               MessageText(kMsgCannotOpenFile,
+                                           Params({not_found, Path("lora/Config.Dat")}))));
   dir().Write("lora/Config.Dat", ConfigDat(System()));
   EXPECT_EQ(Read(), 1);
-  EXPECT_EQ(err(), FatalReport(MessageText(4),
-                               MessageText(3, Params({not_found, System() + "SysMsg.Dat"}))));
+  EXPECT_EQ(err(), FatalReport(MessageText(kMsgLoraMessageBoards),
+                               MessageText(kMsgCannotOpenFile,
+                                           Params({not_found, System() + "SysMsg.Dat"}))));
   dir().Write("lora/SysMsg.Dat", "");
   EXPECT_EQ(Read(), 1);
-  EXPECT_EQ(err(), FatalReport(MessageText(95),
-                               MessageText(3, Params({not_found, System() + "SysFile.Dat"}))));
+  EXPECT_EQ(err(), FatalReport(MessageText(kMsgLoraFileAreas),
+                               MessageText(kMsgCannotOpenFile,
+                                           Params({not_found, System() + "SysFile.Dat"}))));
 }
 
 }  // namespace

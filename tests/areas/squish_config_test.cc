@@ -34,7 +34,9 @@ class SquishConfigTest : public AreasTest {
     dir().Write("squish.cfg", text);
     return Run([] { ReadSquishConfig("squish.cfg"); });
   }
-  std::string At(int line) const { return MessageText(12, Path("squish.cfg")) + IntToStr(line); }
+  std::string At(int line) const {
+    return MessageText(kMsgFileLinePrefix, Path("squish.cfg")) + IntToStr(line);
+  }
 };
 
 TEST_F(SquishConfigTest, AreaLinesAndTheirOptions) {
@@ -105,8 +107,9 @@ TEST_F(SquishConfigTest, TheAreasBbsLineIsReadAtOnce) {
                      "\n"
                      "EchoArea FIRST /msg/again\n"),
             0);
-  EXPECT_EQ(err(), Report(MessageText(12, Path("areas.bbs")) + "3", MessageText(13, "SECOND")) +
-                       Report(At(3), MessageText(13, "FIRST")));
+  EXPECT_EQ(err(), Report(MessageText(kMsgFileLinePrefix, Path("areas.bbs")) + "3",
+                          MessageText(kMsgAreaDefinedTwice, "SECOND")) +
+                       Report(At(3), MessageText(kMsgAreaDefinedTwice, "FIRST")));
   EXPECT_EQ(FindArea("FIRST")->path, "/msg/first");
   EXPECT_EQ(FindArea("SECOND")->path, "/msg/mine");
 }
@@ -115,7 +118,7 @@ TEST_F(SquishConfigTest, AReportNamesTheLine) {
   std::string filler;  // lines 2 to 14: comments and empty lines count
   for (int line = 2; line <= 14; ++line) filler += line % 2 ? "; comment\n" : "\n";
   EXPECT_EQ(ReadText("EchoArea TWICE /msg/a\n" + filler + "EchoArea twice /msg/b\n"), 0);
-  EXPECT_EQ(err(), Report(At(15), MessageText(13, "twice")));
+  EXPECT_EQ(err(), Report(At(15), MessageText(kMsgAreaDefinedTwice, "twice")));
   EXPECT_EQ(FindArea("TWICE")->path, "/msg/a");
 }
 
@@ -133,13 +136,15 @@ TEST_F(SquishConfigTest, TheFirstAddressBecomesTheMainAddressWhenNoneIsSet) {
 
 TEST_F(SquishConfigTest, AFileThatCannotBeReadIsFatal) {
   EXPECT_EQ(Run([] { ReadSquishConfig("missing.cfg"); }), 1);
-  EXPECT_EQ(err(), FatalReport(MessageText(93),
-                               MessageText(3, Params({FormatFileError(platform::kErrorNotFound),
-                                                      Path("missing.cfg")}))));
+  EXPECT_EQ(err(), FatalReport(MessageText(kMsgSquishConfiguration),
+                               MessageText(kMsgCannotOpenFile,
+                                           Params({FormatFileError(platform::kErrorNotFound),
+                                                   Path("missing.cfg")}))));
   EXPECT_EQ(ReadText("AreasBBS " + Path("missing.bbs") + "\n"), 1);
-  EXPECT_EQ(err(), FatalReport(MessageText(11),
-                               MessageText(3, Params({FormatFileError(platform::kErrorNotFound),
-                                                      Path("missing.bbs")}))));
+  EXPECT_EQ(err(), FatalReport(MessageText(kMsgAreasBbsFile),
+                               MessageText(kMsgCannotOpenFile,
+                                           Params({FormatFileError(platform::kErrorNotFound),
+                                                   Path("missing.bbs")}))));
 }
 
 TEST_F(SquishConfigTest, RealFiles) {

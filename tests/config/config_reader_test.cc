@@ -57,7 +57,7 @@ class ConfigReaderTest : public ::testing::Test {
 
   // ConfigLocation of a line of a file of the program directory.
   std::string At(const std::string& name, int line) {
-    return MessageText(12, dir_ / name) + IntToStr(line);
+    return MessageText(kMsgFileLinePrefix, dir_ / name) + IntToStr(line);
   }
 
   testing::RunStateGuard guard_;
@@ -123,7 +123,8 @@ TEST_F(ConfigReaderTest, BadNumbersAreFatalWithTheWholeArgument) {
     Outcome outcome = ReadText("DEBUG\nLOGSIZELIMIT " + argument + "\n");
     EXPECT_EQ(outcome.exit_code, kExitFatal) << argument;
     EXPECT_EQ(outcome.location, At("test.cfg", 2));
-    EXPECT_NE(outcome.err.find(MessageText(50, argument)), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find(MessageText(kMsgNotANumber, argument)), std::string::npos)
+        << outcome.err;
     EXPECT_EQ(g.settings.log_size_limit, 262144);
   }
 }
@@ -171,8 +172,8 @@ TEST_F(ConfigReaderTest, UnknownKeywordIsFatalAndNamesTheLine) {
   Outcome outcome = ReadText("DEBUG\n; comment\nareax something\n");
   EXPECT_EQ(outcome.exit_code, kExitFatal);
   EXPECT_EQ(outcome.location, At("test.cfg", 3));
-  EXPECT_NE(outcome.err.find(MessageText(7, At("test.cfg", 3))), std::string::npos);
-  EXPECT_NE(outcome.err.find(MessageText(28, "AREAX")), std::string::npos);
+  EXPECT_NE(outcome.err.find(MessageText(kMsgFatalErrorIn, At("test.cfg", 3))), std::string::npos);
+  EXPECT_NE(outcome.err.find(MessageText(kMsgUnknownKeyword, "AREAX")), std::string::npos);
 }
 
 TEST_F(ConfigReaderTest, LocationFollowsALanguageKeyword) {
@@ -213,7 +214,7 @@ TEST_F(ConfigReaderTest, NulByteInAKeywordLineIsFatalAndIgnoredInAComment) {
   Outcome keyword = ReadText(std::string("DEBUG\nRUNATEND rm /tmp/x\0/y\n", 28));
   EXPECT_EQ(keyword.exit_code, kExitFatal);
   EXPECT_EQ(keyword.location, At("test.cfg", 2));
-  EXPECT_NE(keyword.err.find(MessageText(210)), std::string::npos);
+  EXPECT_NE(keyword.err.find(MessageText(kMsgNulByteInLine)), std::string::npos);
   EXPECT_EQ(g.settings.run_at_end, "");
 }
 
@@ -222,7 +223,9 @@ TEST_F(ConfigReaderTest, MissingFileOrDirectoryIsFatal) {
   for (const std::string& name : {std::string("none.cfg"), dir_ / "subdir"}) {
     Outcome outcome = Read(name);
     EXPECT_EQ(outcome.exit_code, kExitFatal) << name;
-    EXPECT_NE(outcome.err.find(MessageText(7, MessageText(17))), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find(MessageText(kMsgFatalErrorIn, MessageText(kMsgConfigurationFile))),
+              std::string::npos)
+        << outcome.err;
     EXPECT_NE(outcome.err.find(InProgramDir(name)), std::string::npos) << outcome.err;
   }
 }
@@ -250,7 +253,8 @@ TEST_F(ConfigReaderTest, FatalLineInAnIncludedFileNamesThatFileAndLine) {
   Outcome outcome = ReadText("DEBUG\nINCLUDE areas.inc\n");
   EXPECT_EQ(outcome.exit_code, kExitFatal);
   EXPECT_EQ(outcome.location, At("areas.inc", 12));
-  EXPECT_NE(outcome.err.find(MessageText(7, At("areas.inc", 12))), std::string::npos);
+  EXPECT_NE(outcome.err.find(MessageText(kMsgFatalErrorIn, At("areas.inc", 12))),
+            std::string::npos);
 }
 
 TEST_F(ConfigReaderTest, IncludeOfAFileBeingReadIsFatal) {
@@ -270,7 +274,8 @@ TEST_F(ConfigReaderTest, IncludeOfAFileBeingReadIsFatal) {
     Outcome outcome = ReadText(c.text);
     EXPECT_EQ(outcome.exit_code, kExitFatal);
     EXPECT_EQ(outcome.location, c.location);
-    EXPECT_NE(outcome.err.find(MessageText(207, c.file)), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find(MessageText(kMsgIncludeReadsAgain, c.file)), std::string::npos)
+        << outcome.err;
   }
 }
 
@@ -282,7 +287,8 @@ TEST_F(ConfigReaderTest, IncludeNestingIsLimited) {
   Outcome outcome = ReadText("INCLUDE n0.inc\n");
   EXPECT_EQ(outcome.exit_code, kExitFatal);
   EXPECT_EQ(outcome.location, At("n" + IntToStr(kMaxConfigDepth - 2) + ".inc", 1));
-  EXPECT_NE(outcome.err.find(MessageText(208, IntToStr(kMaxConfigDepth))), std::string::npos);
+  EXPECT_NE(outcome.err.find(MessageText(kMsgIncludeTooDeep, IntToStr(kMaxConfigDepth))),
+            std::string::npos);
 }
 
 TEST_F(ConfigReaderTest, KeywordsWithoutTheirOwnerAreFatal) {
@@ -294,7 +300,8 @@ TEST_F(ConfigReaderTest, KeywordsWithoutTheirOwnerAreFatal) {
     Outcome outcome = ReadText("DEBUG\n" + std::string(keyword) + " something\n");
     EXPECT_EQ(outcome.exit_code, kExitFatal) << keyword;
     EXPECT_EQ(outcome.location, At("test.cfg", 2));
-    EXPECT_NE(outcome.err.find(MessageText(205, keyword)), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find(MessageText(kMsgKeywordNotSupported, keyword)), std::string::npos)
+        << outcome.err;
   }
 }
 
@@ -402,7 +409,8 @@ TEST_F(ConfigReaderTest, BlocksAndTemplatesReadFromTheSameFileAndCountTheirLines
   EXPECT_EQ(g.settings.forward_hdr, TemplateLines{});
   EXPECT_EQ(g.settings.afx_more_to_come, TemplateLines{"More"});
   EXPECT_EQ(g.settings.afx_found_ftr, TemplateLines{"Bye"});
-  EXPECT_EQ(prefixes, std::vector<std::string>(4, MessageText(12, dir_ / "test.cfg")));
+  EXPECT_EQ(prefixes,
+            std::vector<std::string>(4, MessageText(kMsgFileLinePrefix, dir_ / "test.cfg")));
 }
 
 TEST_F(ConfigReaderTest, TemplatesMayBeGivenOnceEvenAcrossIncludes) {
@@ -414,10 +422,10 @@ TEST_F(ConfigReaderTest, TemplatesMayBeGivenOnceEvenAcrossIncludes) {
     std::string message;
   };
   const Case cases[] = {
-      {"AFXFOUNDHDR", MessageText(111, "AFXFOUNDHDR")},
-      {"AFXFOUNDFTR", MessageText(111, "AFXFOUNDFTR")},
-      {"FORWARDHDR", MessageText(111, "FORWARDHDR")},
-      {"AFXMORETOCOME", MessageText(164)},
+      {"AFXFOUNDHDR", MessageText(kMsgGivenOnlyOnce, "AFXFOUNDHDR")},
+      {"AFXFOUNDFTR", MessageText(kMsgGivenOnlyOnce, "AFXFOUNDFTR")},
+      {"FORWARDHDR", MessageText(kMsgGivenOnlyOnce, "FORWARDHDR")},
+      {"AFXMORETOCOME", MessageText(kMsgAfxMoreToComeTwice)},
   };
   for (const Case& c : cases) {
     g.settings = Settings();

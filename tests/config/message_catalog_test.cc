@@ -201,8 +201,8 @@ TEST_F(MessageCatalogTest, NamesAreFoundWithoutRegardToCase) {
 TEST_F(MessageCatalogTest, ReadsTheBuiltLanguageFiles) {
   g.program_dir = BuildDir() + "/";
   g.settings.language = kEnglish;
-  EXPECT_EQ(MessageText(6, "the configuration"), "Error in the configuration:");
-  EXPECT_EQ(MessageText(8, Params({"2 (No such file or directory)", "/x/y.Log"})),
+  EXPECT_EQ(MessageText(kMsgErrorIn, "the configuration"), "Error in the configuration:");
+  EXPECT_EQ(MessageText(kMsgCannotOpenLog, Params({"2 (No such file or directory)", "/x/y.Log"})),
             "Cannot open or create the log file /x/y.Log: error 2 (No such file or directory).");
 }
 

@@ -1,22 +1,24 @@
 // The compiled language files MorvexFr.Msg, MorvexEn.Msg and MorvexDe.Msg that
 // the build leaves beside the morvex binary.
 //
-// Convention for the whole program: code looks a message up with a literal
-// number as the first argument, MessageText(154, ...). A number that travels in
-// a variable is named once as such a literal, or listed in
-// kNumbersPassedInVariables below. This test then checks that every number the
-// code uses has a text in every language.
+// Convention for the whole program: code looks a message up by its name,
+// MessageText(kMsgUnknownSwitch, ...), never by a literal number. The names
+// come from lang/morvex_en.txt (NUMBER NAME TYPE TEXT) through the generated
+// config/message_ids.h, so every name the code can use is a name of that
+// source; this test checks that each has a text in every language and that
+// no literal number is looked up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "config/message_ids.h"
 #include "testutil/message_file_reader.h"
 #include "testutil/run_morvex.h"
 #include "testutil/temp_dir.h"
@@ -27,10 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kLanguageFiles[] = {"MorvexFr.Msg", "MorvexEn.Msg", "MorvexDe.Msg"};
-
-// Numbers the code holds in variables rather than writing them as a literal
-// MessageText argument: the area definition errors an Area keeps in ErrorCode.
-const int kNumbersPassedInVariables[] = {20, 21, 22, 23, 25};
 
 std::map<std::string, ParsedMessageFile> LoadLanguageFiles() {
   std::map<std::string, ParsedMessageFile> files;
@@ -44,21 +42,37 @@ std::map<std::string, ParsedMessageFile> LoadLanguageFiles() {
   return files;
 }
 
-// (number, file) of every literal MessageText(number call under src/.
-std::map<int, std::set<std::string>> NumbersUsedInCode() {
-  static const std::regex kCall(R"(MessageText\(\s*(\d+))");
-  std::map<int, std::set<std::string>> used;
-  fs::path src = fs::path(SourceDir()) / "src";
-  for (const auto& item : fs::recursive_directory_iterator(src)) {
-    std::string ext = item.path().extension().string();
-    if (!item.is_regular_file() || (ext != ".cc" && ext != ".h")) continue;
-    std::string text = ReadFile(item.path().string());
-    for (std::sregex_iterator it(text.begin(), text.end(), kCall), end; it != end; ++it) {
-      used[std::stoi((*it)[1].str())].insert(fs::relative(item.path(), src).string());
+// name -> number of every named message of the English source.
+std::map<std::string, int> NamedMessages() {
+  static const std::regex kNamed(R"(^(\d+)\s+([A-Z][A-Za-z0-9]+)\s+[EWIHP](\s|$))");
+  std::map<std::string, int> names;
+  std::istringstream source(ReadFile(SourceDir() + "/lang/morvex_en.txt"));
+  for (std::string line; std::getline(source, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, kNamed)) names["kMsg" + m[2].str()] = std::stoi(m[1].str());
+  }
+  return names;
+}
+
+// "file:line" of every MessageText call under src/ and tools/ whose first
+// argument is a literal number.
+std::vector<std::string> LiteralNumberLookups() {
+  static const std::regex kCall(R"(MessageText\(\s*\d)");
+  std::vector<std::string> found;
+  for (const char* dir : {"src", "tools"}) {
+    fs::path root = fs::path(SourceDir()) / dir;
+    for (const auto& item : fs::recursive_directory_iterator(root)) {
+      std::string ext = item.path().extension().string();
+      if (!item.is_regular_file() || (ext != ".cc" && ext != ".h")) continue;
+      std::string text = ReadFile(item.path().string());
+      for (std::sregex_iterator it(text.begin(), text.end(), kCall), end; it != end; ++it) {
+        auto line = std::count(text.begin(), text.begin() + it->position(), '\n') + 1;
+        found.push_back(fs::relative(item.path(), SourceDir()).string() + ":" +
+                        std::to_string(line));
+      }
     }
   }
-  for (int n : kNumbersPassedInVariables) used[n].insert("kNumbersPassedInVariables");
-  return used;
+  return found;
 }
 
 TEST(MessageFilesTest, EveryFileParsesAndEveryTextFits255Characters) {
@@ -91,15 +105,24 @@ TEST(MessageFilesTest, LanguagesDefineTheSameNumbersWithTheSameParameters) {
   }
 }
 
-TEST(MessageFilesTest, EveryNumberTheCodeUsesHasATextInEveryLanguage) {
+// The code can use no other names than these (config/message_ids.h is
+// written from the same source), so every message it names has a text.
+TEST(MessageFilesTest, EveryNamedMessageHasATextInEveryLanguage) {
   std::map<std::string, ParsedMessageFile> files = LoadLanguageFiles();
-  for (const auto& [number, where] : NumbersUsedInCode()) {
+  std::map<std::string, int> names = NamedMessages();
+  ASSERT_EQ(names["kMsgUnknownKeyword"], kMsgUnknownKeyword);
+  for (const auto& [message, number] : names) {
     for (const auto& [name, file] : files) {
       auto entry = file.entries.find(number);
       bool defined = entry != file.entries.end() && entry->second.type != '?';
-      EXPECT_TRUE(defined) << "message " << number << " used in " << *where.begin()
-                           << " has no text in " << name;
+      EXPECT_TRUE(defined) << message << " (" << number << ") has no text in " << name;
     }
+  }
+}
+
+TEST(MessageFilesTest, CodeLooksMessagesUpByName) {
+  for (const std::string& where : LiteralNumberLookups()) {
+    ADD_FAILURE() << where << ": MessageText with a literal number; use its kMsg name";
   }
 }
 
@@ -108,8 +131,8 @@ TEST(MessageFilesTest, HelpTextNamesEverySwitch) {
       "-HELP",     "-?",         "-H",    "-LOG=",    "-CFG=",  "-NOSOUPIN", "-NOSOUPOUT",
       "-NOMSGFLT", "-NOFILEFLT", "-IDLE", "-INITPTR", "-DEBUG", "-RESCAN"};
   for (const auto& [name, file] : LoadLanguageFiles()) {
-    ASSERT_TRUE(file.entries.count(156)) << name;
-    const MessageFileEntry& help = file.entries.at(156);
+    ASSERT_TRUE(file.entries.count(kMsgHelp)) << name;
+    const MessageFileEntry& help = file.entries.at(kMsgHelp);
     EXPECT_NE(help.type, '?') << name;
     EXPECT_LE(help.text.size(), 255u) << name;
     for (const char* s : kSwitches) {
@@ -123,7 +146,7 @@ TEST(MessageFilesTest, HelpTextNamesEverySwitch) {
 // blanks from the source would glue them together.
 TEST(MessageFilesTest, LocationPrefixesEndInABlank) {
   for (const auto& [name, file] : LoadLanguageFiles()) {
-    for (int number : {5, 12, 39}) {
+    for (int number : {kMsgFileRecordPrefix, kMsgFileLinePrefix, kMsgFilterLinePrefix}) {
       ASSERT_TRUE(file.entries.count(number)) << name << " " << number;
       const std::string& text = file.entries.at(number).text;
       ASSERT_FALSE(text.empty()) << name << " " << number;

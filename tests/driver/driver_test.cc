@@ -69,7 +69,7 @@ TEST_F(DriverTest, NormalEndRewritesTheListAndSaysGoodbye) {
   EXPECT_TRUE(lists_seen_);
   EXPECT_EQ(g.written_area_list, nullptr);
   EXPECT_EQ(dir_.Read("areas.lst"), "B\nNet.Mail\n");
-  EXPECT_NE(outcome.out.find(MessageText(87)), std::string::npos);
+  EXPECT_NE(outcome.out.find(MessageText(kMsgMorvexFinished)), std::string::npos);
   EXPECT_EQ(g.settings.areas_written_to, dir_ / "areas.lst");
 }
 
@@ -96,9 +96,10 @@ TEST_F(DriverTest, EarlyEndsStillRecordTheAreasWrittenAndDropTheLists) {
     EXPECT_EQ(outcome.exit_code, c.exit_code) << c.what;
     EXPECT_EQ(g.written_area_list, nullptr) << c.what;
     EXPECT_EQ(dir_.Read("areas.lst"), "B\nECHO\n") << c.what;
-    EXPECT_EQ(outcome.out.find(MessageText(87)), std::string::npos) << c.what;
+    EXPECT_EQ(outcome.out.find(MessageText(kMsgMorvexFinished)), std::string::npos) << c.what;
     if (c.message == 209) {
-      EXPECT_NE(outcome.err.find(MessageText(209, "")), std::string::npos) << outcome.err;
+      EXPECT_NE(outcome.err.find(MessageText(kMsgUnexpectedFault, "")), std::string::npos)
+          << outcome.err;
     }
   }
 }

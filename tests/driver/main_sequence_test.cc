@@ -95,8 +95,9 @@ TEST(MainSequenceTest, ASignalEndsTheRunAfterTheStageItArrivedIn) {
   platform::ClearPendingTerminationSignal();
   EXPECT_EQ(exit_code, 128 + SIGTERM);
   EXPECT_EQ(calls, std::vector<std::string>{"msgflt"});
-  EXPECT_NE(guard.console.err.find(MessageText(206, platform::SignalDescription(SIGTERM))),
-            std::string::npos)
+  EXPECT_NE(
+      guard.console.err.find(MessageText(kMsgEndedBySignal, platform::SignalDescription(SIGTERM))),
+      std::string::npos)
       << guard.console.err;
 }
 

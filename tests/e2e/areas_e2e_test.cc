@@ -70,26 +70,28 @@ TEST(AreasE2eTest, AreasFromEveryKindOfDefinition) {
 
   // Each definition is listed.
   for (const char* tag : {"NETMAIL", "GENERAL", "FIDO.SYSOP", "SQUISH.ECHO", "LORA.ECHO"}) {
-    EXPECT_TRUE(Contains(log, English(78, {tag}) + "\n")) << tag << "\n" << log;
+    EXPECT_TRUE(Contains(log, English(kMsgAreaTag, {tag}) + "\n")) << tag << "\n" << log;
   }
   for (const char* tag : {"UTIL", "LORAFILES"}) {
-    EXPECT_TRUE(Contains(log, English(98, {tag}) + "\n")) << tag << "\n" << log;
+    EXPECT_TRUE(Contains(log, English(kMsgFileAreaTag, {tag}) + "\n")) << tag << "\n" << log;
   }
   EXPECT_FALSE(Contains(log, "PASS")) << log;
-  EXPECT_TRUE(Contains(log, English(82, {"The General BBS (2:123/4)"}) + "\n")) << log;
-  EXPECT_TRUE(Contains(log, English(85, {"2:123/4.5"}) + "\n")) << log;
-  EXPECT_TRUE(Contains(log, English(85, {"2:123/4.9"}) + "\n")) << log;
-  EXPECT_TRUE(Contains(log, English(84, {"Priv"}) + "\n")) << log;
+  EXPECT_TRUE(Contains(log, English(kMsgAreaOrigin, {"The General BBS (2:123/4)"}) + "\n")) << log;
+  EXPECT_TRUE(Contains(log, English(kMsgAreaAddress, {"2:123/4.5"}) + "\n")) << log;
+  EXPECT_TRUE(Contains(log, English(kMsgAreaAddress, {"2:123/4.9"}) + "\n")) << log;
+  EXPECT_TRUE(Contains(log, English(kMsgAreaDefaultAttributes, {"Priv"}) + "\n")) << log;
 
   // Tags met again: the AREAS.BBS and Squish definitions give way to the
   // configuration's, reported under the line that repeats them.
-  const std::string areas_bbs_line = English(12, {dir / "areas.bbs"}) + "3";
-  const std::string squish_line = English(12, {dir / "squish.cfg"}) + "2";
-  EXPECT_TRUE(Contains(r.err, English(6, {areas_bbs_line}) + "\n" + English(13, {"GENERAL"})))
+  const std::string areas_bbs_line = English(kMsgFileLinePrefix, {dir / "areas.bbs"}) + "3";
+  const std::string squish_line = English(kMsgFileLinePrefix, {dir / "squish.cfg"}) + "2";
+  EXPECT_TRUE(Contains(r.err, English(kMsgErrorIn, {areas_bbs_line}) + "\n" +
+                                  English(kMsgAreaDefinedTwice, {"GENERAL"})))
       << r.err;
-  EXPECT_TRUE(Contains(r.err, English(6, {squish_line}) + "\n" + English(13, {"NETMAIL"})))
+  EXPECT_TRUE(Contains(r.err, English(kMsgErrorIn, {squish_line}) + "\n" +
+                                  English(kMsgAreaDefinedTwice, {"NETMAIL"})))
       << r.err;
-  EXPECT_TRUE(Contains(log, English(13, {"GENERAL"}))) << log;
+  EXPECT_TRUE(Contains(log, English(kMsgAreaDefinedTwice, {"GENERAL"}))) << log;
 }
 
 TEST(AreasE2eTest, ABrokenAreaLineEndsTheRun) {
@@ -102,8 +104,10 @@ TEST(AreasE2eTest, ABrokenAreaLineEndsTheRun) {
             "AREA GENERAL \"General\" MEE general\n");
   RunResult r = RunProgramForTest(morvex, {}, options);
   EXPECT_EQ(r.exit_code, 1);
-  const std::string location = English(12, {dir / "morvex.Cfg"}) + "2";
-  EXPECT_TRUE(Contains(r.err, English(7, {location}) + "\n" + English(21) + "\n")) << r.err;
+  const std::string location = English(kMsgFileLinePrefix, {dir / "morvex.Cfg"}) + "2";
+  EXPECT_TRUE(Contains(r.err, English(kMsgFatalErrorIn, {location}) + "\n" +
+                                  English(kMsgAreaTypeNotTwoLetters) + "\n"))
+      << r.err;
 }
 
 }  // namespace

@@ -88,10 +88,10 @@ TEST_F(DriverE2eTest, NormalRunShowsTheBannerAndTheClosingLine) {
   // Not a terminal: no colour sequences; the blocks are shown in UTF-8.
   EXPECT_TRUE(Contains(r.out, "\u2588\u2588\u2588 Morvex - 08/96 - Version 09\n")) << r.out;
   EXPECT_FALSE(Contains(r.out, "\x1b"));
-  EXPECT_TRUE(Contains(r.out, English()(87)));
+  EXPECT_TRUE(Contains(r.out, English()(kMsgMorvexFinished)));
   EXPECT_EQ(r.err, "");
   std::string log = Log();
-  EXPECT_TRUE(Contains(log, English()(10, {morvex_}))) << log;
+  EXPECT_TRUE(Contains(log, English()(kMsgLogEnd, {morvex_}))) << log;
 }
 
 TEST_F(DriverE2eTest, HelpIsAFatalReportAndReadsNoConfiguration) {
@@ -100,14 +100,14 @@ TEST_F(DriverE2eTest, HelpIsAFatalReportAndReadsNoConfiguration) {
     std::remove((dir_ / "morvex.Log").c_str());
     RunResult r = Run({help});
     EXPECT_EQ(r.exit_code, 1) << help;
-    std::string heading = French()(7, {French().Raw(155)});
-    EXPECT_TRUE(Contains(r.err, heading + "\n" + French()(156))) << r.err;
+    std::string heading = French()(kMsgFatalErrorIn, {French().Raw(kMsgCommandLine)});
+    EXPECT_TRUE(Contains(r.err, heading + "\n" + French()(kMsgHelp))) << r.err;
     EXPECT_FALSE(Contains(r.err, "AREAX"));
     std::string log = Log();
     EXPECT_TRUE(Contains(log, heading)) << log;
-    EXPECT_TRUE(Contains(log, French()(156).substr(0, 20))) << log;
+    EXPECT_TRUE(Contains(log, French()(kMsgHelp).substr(0, 20))) << log;
     EXPECT_FALSE(Contains(log, "AREAX"));
-    EXPECT_TRUE(Contains(log, French()(10, {morvex_}))) << log;
+    EXPECT_TRUE(Contains(log, French()(kMsgLogEnd, {morvex_}))) << log;
   }
 }
 
@@ -118,22 +118,24 @@ TEST_F(DriverE2eTest, BadArgumentsStopAtTheFirstOne) {
     std::string detail;
   };
   const Case cases[] = {
-      {{"--DEBUG"}, French()(154, {"-DEBUG"})},
-      {{"-debug", "/Xyz", "FOO"}, French()(154, {"XYZ"})},
-      {{"FOO"}, French()(170, {"FOO"})},
-      {{"-DEBUG", "foo", "--DEBUG"}, French()(170, {"FOO"})},
+      {{"--DEBUG"}, French()(kMsgUnknownSwitch, {"-DEBUG"})},
+      {{"-debug", "/Xyz", "FOO"}, French()(kMsgUnknownSwitch, {"XYZ"})},
+      {{"FOO"}, French()(kMsgNotASwitch, {"FOO"})},
+      {{"-DEBUG", "foo", "--DEBUG"}, French()(kMsgNotASwitch, {"FOO"})},
   };
   for (const Case& c : cases) {
     RunResult r = Run(c.args);
     EXPECT_EQ(r.exit_code, 1) << c.detail;
-    EXPECT_TRUE(Contains(r.err, French()(7, {French().Raw(155)}) + "\n" + c.detail + "\n"))
+    EXPECT_TRUE(Contains(r.err, French()(kMsgFatalErrorIn, {French().Raw(kMsgCommandLine)}) + "\n" +
+                                    c.detail + "\n"))
         << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
   }
 }
 
 TEST_F(DriverE2eTest, DebugSwitchAnyCaseAndKeywordLogTheFreeMemory) {
-  std::string memory_line = English()(150, {""}).substr(0, English()(150, {""}).find(' '));
+  std::string memory_line =
+      English()(kMsgFreeMemory, {""}).substr(0, English()(kMsgFreeMemory, {""}).find(' '));
   struct Case {
     std::vector<std::string> args;
     std::string config;
@@ -168,15 +170,18 @@ TEST_F(DriverE2eTest, LastLogSwitchWins) {
 TEST_F(DriverE2eTest, MissingOrUnusableConfiguration) {
   RunResult missing = Run();
   EXPECT_EQ(missing.exit_code, 1);
-  EXPECT_TRUE(Contains(missing.err, French()(7, {French().Raw(17)}))) << missing.err;
   EXPECT_TRUE(
-      Contains(missing.err, French()(3, {"2 (No such file or directory)", dir_ / "morvex.Cfg"})))
+      Contains(missing.err, French()(kMsgFatalErrorIn, {French().Raw(kMsgConfigurationFile)})))
+      << missing.err;
+  EXPECT_TRUE(Contains(missing.err, French()(kMsgCannotOpenFile, {"2 (No such file or directory)",
+                                                                  dir_ / "morvex.Cfg"})))
       << missing.err;
 
   dir_.Write("morvex.Cfg/inside", "");
   RunResult directory = Run();
   EXPECT_EQ(directory.exit_code, 1);
-  EXPECT_TRUE(Contains(directory.err, French()(3, {"21 (Is a directory)", dir_ / "morvex.Cfg"})))
+  EXPECT_TRUE(Contains(directory.err,
+                       French()(kMsgCannotOpenFile, {"21 (Is a directory)", dir_ / "morvex.Cfg"})))
       << directory.err;
 }
 
@@ -186,7 +191,8 @@ TEST_F(DriverE2eTest, UnreadableConfiguration) {
   chmod((dir_ / "morvex.Cfg").c_str(), 0);
   RunResult r = Run();
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_TRUE(Contains(r.err, French()(3, {"13 (Permission denied)", dir_ / "morvex.Cfg"})))
+  EXPECT_TRUE(Contains(
+      r.err, French()(kMsgCannotOpenFile, {"13 (Permission denied)", dir_ / "morvex.Cfg"})))
       << r.err;
 }
 
@@ -197,10 +203,11 @@ TEST_F(DriverE2eTest, FatalLineInAnIncludedFileIsNamedByFileAndLine) {
   Config("DEBUG\nINCLUDE areas.inc\n");
   RunResult r = Run();
   EXPECT_EQ(r.exit_code, 1);
-  std::string location = English().Raw(12, {dir_ / "areas.inc"}) + "12";
-  std::string report = English()(7, {location}) + "\n" + English()(28, {"AREAX"}) + "\n";
+  std::string location = English().Raw(kMsgFileLinePrefix, {dir_ / "areas.inc"}) + "12";
+  std::string report = English()(kMsgFatalErrorIn, {location}) + "\n" +
+                       English()(kMsgUnknownKeyword, {"AREAX"}) + "\n";
   EXPECT_TRUE(Contains(r.err, report)) << r.err;
-  EXPECT_TRUE(Contains(Log(), English()(28, {"AREAX"})));
+  EXPECT_TRUE(Contains(Log(), English()(kMsgUnknownKeyword, {"AREAX"})));
 }
 
 TEST_F(DriverE2eTest, BadConfigurationLines) {
@@ -211,17 +218,19 @@ TEST_F(DriverE2eTest, BadConfigurationLines) {
     std::string report;  // expected on standard error, empty for none
   };
   const Case cases[] = {
-      {"bad number", "LOGSIZELIMIT 64K\n", 1, English()(50, {"64K"})},
+      {"bad number", "LOGSIZELIMIT 64K\n", 1, English()(kMsgNotANumber, {"64K"})},
       {"good hex number", "LOGSIZELIMIT $10000\n", 0, ""},
-      {"unknown keyword", "AREAX\n", 1, English()(28, {"AREAX"})},
-      {"block without its end", "BEGINFILEFILTER x\n", 1, English()(123)},
+      {"unknown keyword", "AREAX\n", 1, English()(kMsgUnknownKeyword, {"AREAX"})},
+      {"block without its end", "BEGINFILEFILTER x\n", 1, English()(kMsgEndFilterMissing)},
       {"line of 300 characters", "RUNATEND : " + std::string(289, 'x') + "\nDEBUG\n", 0, ""},
-      {"NUL byte", std::string("DEBUG\nRUNATEND touch a\0b\n", 25), 1, English()(210)},
+      {"NUL byte", std::string("DEBUG\nRUNATEND touch a\0b\n", 25), 1,
+       English()(kMsgNulByteInLine)},
       {"Ctrl-Z in the middle",
        "DEBUG\n\x1a"
        "AREAX\n",
        0, ""},
-      {"includes itself", "INCLUDE morvex.Cfg\n", 1, English()(207, {dir_ / "morvex.Cfg"})},
+      {"includes itself", "INCLUDE morvex.Cfg\n", 1,
+       English()(kMsgIncludeReadsAgain, {dir_ / "morvex.Cfg"})},
   };
   for (const Case& c : cases) {
     Config(c.config);
@@ -242,7 +251,7 @@ TEST_F(DriverE2eTest, LogSizeLimitInHexCutsTheLog) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   std::string log = Log();
   EXPECT_EQ(log.size(), 65536u);
-  EXPECT_TRUE(Contains(log, English()(10, {morvex_})));
+  EXPECT_TRUE(Contains(log, English()(kMsgLogEnd, {morvex_})));
 }
 
 TEST_F(DriverE2eTest, AreasWrittenToIsRewrittenSortedAndUpperCase) {
@@ -276,9 +285,11 @@ TEST_F(DriverE2eTest, AreasWrittenToThatCannotBeWrittenIsReportedAndTheRunEndsNo
   Config("AREASWRITTENTO " + name + "\n");
   RunResult r = Run();
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_TRUE(Contains(r.err, English()(6, {English().Raw(153)}) + "\n")) << r.err;
+  EXPECT_TRUE(
+      Contains(r.err, English()(kMsgErrorIn, {English().Raw(kMsgAreasWrittenToList)}) + "\n"))
+      << r.err;
   EXPECT_TRUE(Contains(r.err, name)) << r.err;
-  EXPECT_TRUE(Contains(r.out, English()(87)));
+  EXPECT_TRUE(Contains(r.out, English()(kMsgMorvexFinished)));
 }
 
 TEST_F(DriverE2eTest, StartAndEndCommandsRunThroughTheInterpreter) {
@@ -333,12 +344,12 @@ TEST_F(DriverE2eTest, TerminationSignalEndsTheRunWithItsLogLine) {
   EXPECT_EQ(r.exit_code, 128 + SIGTERM) << r.err;
   EXPECT_FALSE(dir_.Exists("ended"));
   EXPECT_EQ(dir_.Read("areas.lst"), "b\n");  // nothing written in this run
-  std::string report = English()(206, {"15 (Terminated)"});
+  std::string report = English()(kMsgEndedBySignal, {"15 (Terminated)"});
   EXPECT_TRUE(Contains(r.err, report)) << r.err;
-  EXPECT_FALSE(Contains(r.out, English()(87)));
+  EXPECT_FALSE(Contains(r.out, English()(kMsgMorvexFinished)));
   std::string log = Log();
   std::size_t at_report = log.find(report);
-  std::size_t at_end = log.find(English()(10, {morvex_}));
+  std::size_t at_end = log.find(English()(kMsgLogEnd, {morvex_}));
   ASSERT_NE(at_report, std::string::npos) << log;
   ASSERT_NE(at_end, std::string::npos) << log;
   EXPECT_LT(at_report, at_end);

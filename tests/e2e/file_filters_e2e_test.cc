@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "config/message_ids.h"
 #include "e2e/file_services_e2e_util.h"
 #include "platform/dos_time.h"
 #include "testutil/run_morvex.h"
@@ -21,7 +22,7 @@ constexpr const char kDate[] = "15/06/21";  // kWritten in the default pattern j
 const std::time_t kRewritten = LocalTime(2022, 1, 2, 8, 30, 0);
 
 std::string Bytes(const std::string& date, int size) {
-  return date + " - " + EnglishCp850(109, {std::to_string(size)});
+  return date + " - " + EnglishCp850(kMsgSizeBytes, {std::to_string(size)});
 }
 
 class FileFiltersE2eTest : public FileServicesE2eTest {
@@ -79,7 +80,7 @@ TEST_F(FileFiltersE2eTest, FirstRunAnnouncesEveryFileTheNextOnlyWhatChanged) {
   std::vector<std::unique_ptr<Message>> messages = Announcements();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0]->from, "Morvex 09");
-  EXPECT_EQ(messages[0]->to, EnglishCp850(151));
+  EXPECT_EQ(messages[0]->to, EnglishCp850(kMsgAddresseeAll));
   EXPECT_EQ(messages[0]->subject, "New files");
   EXPECT_EQ(BodyOf(*messages[0]),
             (std::vector<std::string>{
@@ -92,7 +93,7 @@ TEST_F(FileFiltersE2eTest, FirstRunAnnouncesEveryFileTheNextOnlyWhatChanged) {
                 "",
                 EntryLine("A.ZIP", Bytes(kDate, 1000), "The A program"),
                 "",
-                EntryLine("B.ZIP", kDate + std::string(" - ") + EnglishCp850(108, {"19"}),
+                EntryLine("B.ZIP", kDate + std::string(" - ") + EnglishCp850(kMsgSizeKb, {"19"}),
                           "The B program, with a description long "),
                 std::string(33, ' ') + "enough to wrap",
                 "",
@@ -100,7 +101,7 @@ TEST_F(FileFiltersE2eTest, FirstRunAnnouncesEveryFileTheNextOnlyWhatChanged) {
             }));
   EXPECT_EQ(KnownFiles(), Known("A.ZIP", 1000, kWritten) + Known("B.ZIP", 20000, kWritten) +
                               Known("C.ZIP", 5, kWritten) + "0:0:MISSING.ZIP\n");
-  EXPECT_TRUE(Contains(Log(), English(175, {"4", "3"}))) << Log();
+  EXPECT_TRUE(Contains(Log(), English(kMsgFilesListedNew, {"4", "3"}))) << Log();
   EXPECT_FALSE(Contains(Log(), "TotCnt"));
   for (const std::string& name : NamesIn(dir_.path())) EXPECT_FALSE(name.ends_with(".Tmp")) << name;
 
@@ -110,7 +111,7 @@ TEST_F(FileFiltersE2eTest, FirstRunAnnouncesEveryFileTheNextOnlyWhatChanged) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(Announcements().size(), 1u);
   EXPECT_EQ(KnownFiles(), known);
-  EXPECT_TRUE(Contains(Log(), English(175, {"4", "0"}))) << Log();
+  EXPECT_TRUE(Contains(Log(), English(kMsgFilesListedNew, {"4", "0"}))) << Log();
 
   // A new size, a new date, and the missing file arrives: those three.
   MakeFile(PathOf("UPLOADS", "B.ZIP"), 20001, kWritten);
@@ -132,7 +133,7 @@ TEST_F(FileFiltersE2eTest, FirstRunAnnouncesEveryFileTheNextOnlyWhatChanged) {
                 "",
                 "> New uploads (UPLOADS)",
                 "",
-                EntryLine("B.ZIP", kDate + std::string(" - ") + EnglishCp850(108, {"19"}),
+                EntryLine("B.ZIP", kDate + std::string(" - ") + EnglishCp850(kMsgSizeKb, {"19"}),
                           "The B program, with a description long "),
                 std::string(33, ' ') + "enough to wrap",
                 "",
@@ -201,17 +202,19 @@ TEST_F(FileFiltersE2eTest, OneFilePerMessageNumbersTheSubjectsAndRepeatsTheAreaH
 
   // The DEBUG listing of the filter and of the stage.
   const std::string log = Log();
-  EXPECT_TRUE(Contains(log, English(126, {"News"}))) << log;
-  EXPECT_TRUE(Contains(log, English(127) + "\n")) << log;
+  EXPECT_TRUE(Contains(log, English(kMsgFileFilterTitle, {"News"}))) << log;
+  EXPECT_TRUE(Contains(log, English(kMsgFileAreasScanned) + "\n")) << log;
   EXPECT_TRUE(Contains(log, "  GAMES\n")) << log;  // the time, a blank, then " GAMES"
-  EXPECT_TRUE(Contains(log, English(128) + "\n")) << log;
-  EXPECT_TRUE(Contains(log, English(138, {English(133), English(135), "FILENEWS"}))) << log;
-  EXPECT_TRUE(Contains(log, English(139) + "\n")) << log;
-  EXPECT_TRUE(Contains(log, English(142, {"New files"}))) << log;
-  EXPECT_TRUE(Contains(log, English(178, {"0"}))) << log;
-  EXPECT_TRUE(Contains(log, English(149, {"GAMES"}) + "\n")) << log;
-  EXPECT_TRUE(Contains(log, English(67, {"News"}))) << log;
-  EXPECT_TRUE(Contains(log, English(152, {"2", "2"}))) << log;
+  EXPECT_TRUE(Contains(log, English(kMsgHeaderYes) + "\n")) << log;
+  EXPECT_TRUE(Contains(log, English(kMsgSelects, {English(kMsgSelectsNewFiles),
+                                                  English(kMsgAnnouncedInArea), "FILENEWS"})))
+      << log;
+  EXPECT_TRUE(Contains(log, English(kMsgFileSenderDefault) + "\n")) << log;
+  EXPECT_TRUE(Contains(log, English(kMsgFileSubject, {"New files"}))) << log;
+  EXPECT_TRUE(Contains(log, English(kMsgKnownFilesCount, {"0"}))) << log;
+  EXPECT_TRUE(Contains(log, English(kMsgFileArea, {"GAMES"}) + "\n")) << log;
+  EXPECT_TRUE(Contains(log, English(kMsgFilterInUse, {"News"}))) << log;
+  EXPECT_TRUE(Contains(log, English(kMsgNewFilesAmongListed, {"2", "2"}))) << log;
 }
 
 TEST_F(FileFiltersE2eTest, AMessageLimitBelowOneCountsAsOne) {
@@ -271,8 +274,9 @@ TEST_F(FileFiltersE2eTest, SelectAllListsEveryFileAndUppercaseFnamesFoldsTheName
       dir_.path() +
       "all.txt\n"
       "ENDFILTER\n";
-  const std::string body_lines = "\n" + EntryLine("foo.zip", Bytes(kDate, 5), "Present") + "\n\n" +
-                                 EntryLine("gone.zip", EnglishCp850(106), "Listed only") + "\n\n";
+  const std::string body_lines =
+      "\n" + EntryLine("foo.zip", Bytes(kDate, 5), "Present") + "\n\n" +
+      EntryLine("gone.zip", EnglishCp850(kMsgFileMissing), "Listed only") + "\n\n";
 
   // Twice: SELECT ALL lists known files too. An area without description
   // has a heading of its name alone.
@@ -286,7 +290,7 @@ TEST_F(FileFiltersE2eTest, SelectAllListsEveryFileAndUppercaseFnamesFoldsTheName
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(dir_.Read("all.txt"),
             "> (UPLOADS)\n\n" + EntryLine("FOO.ZIP", Bytes(kDate, 5), "Present") + "\n\n" +
-                EntryLine("GONE.ZIP", EnglishCp850(106), "Listed only") + "\n\n");
+                EntryLine("GONE.ZIP", EnglishCp850(kMsgFileMissing), "Listed only") + "\n\n");
 }
 
 TEST_F(FileFiltersE2eTest, BlockWithoutSelectStopsTheRunAfterTheWholeBlock) {
@@ -298,8 +302,11 @@ TEST_F(FileFiltersE2eTest, BlockWithoutSelectStopsTheRunAfterTheWholeBlock) {
       "ACTION ANNOUNCE FILENEWS\n"       // 6
       "ENDFILTER\n");                    // 7
   EXPECT_EQ(r.exit_code, 1);
-  const std::string location = English(39, {"No select", dir_ / "morvex.Cfg"}) + "7";
-  EXPECT_TRUE(Contains(r.err, English(7, {location}) + "\n" + English(124) + "\n")) << r.err;
+  const std::string location =
+      English(kMsgFilterLinePrefix, {"No select", dir_ / "morvex.Cfg"}) + "7";
+  EXPECT_TRUE(Contains(r.err, English(kMsgFatalErrorIn, {location}) + "\n" +
+                                  English(kMsgFileFilterWithoutSelect) + "\n"))
+      << r.err;
   EXPECT_FALSE(dir_.Exists("Morvex.KF"));
   EXPECT_TRUE(Announcements().empty());
 }
@@ -311,8 +318,9 @@ TEST_F(FileFiltersE2eTest, DamagedKnownFilesLinesAreReportedAndTheirFilesAnnounc
   dir_.Write("Morvex.KF", Known("A.ZIP", 1000, kWritten) + "garbage:B.ZIP\r\n");
   RunResult r = Run(kAnnounceNew);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_TRUE(Contains(
-      r.err, English(6, {English(114)}) + "\n" + English(225, {"1", dir_ / "Morvex.KF"}) + "\n"))
+  EXPECT_TRUE(Contains(r.err, English(kMsgErrorIn, {English(kMsgKnownFilesList)}) + "\n" +
+                                  English(kMsgKnownFilesDamagedLines, {"1", dir_ / "Morvex.KF"}) +
+                                  "\n"))
       << r.err;
   std::vector<std::unique_ptr<Message>> messages = Announcements();
   ASSERT_EQ(messages.size(), 1u);
@@ -342,8 +350,9 @@ TEST_F(FileFiltersE2eTest, KnownFilesThatCannotBeWrittenStopTheRunAndKeepTheOldL
   RunResult r =
       RunProgramForTest("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1; exec ./morvex"}, options_);
   EXPECT_EQ(r.exit_code, 1) << r.err;
-  EXPECT_TRUE(Contains(r.err, English(7, {English(114)}) + "\n" +
-                                  English(115, {"27 (File too large)", "./Morvex.KF"})))
+  EXPECT_TRUE(
+      Contains(r.err, English(kMsgFatalErrorIn, {English(kMsgKnownFilesList)}) + "\n" +
+                          English(kMsgCannotWriteFile, {"27 (File too large)", "./Morvex.KF"})))
       << r.err;
   EXPECT_EQ(KnownFiles(), old_list);
   for (const std::string& name : NamesIn(dir_.path())) EXPECT_FALSE(name.ends_with(".Tmp")) << name;
@@ -372,7 +381,7 @@ TEST_F(FileFiltersE2eTest, InitptrMarksEverythingSeenSoTheNextRunAnnouncesNothin
 
   RunResult r = Run(config, {"-INITPTR"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_TRUE(Contains(r.out, English(157) + "\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, English(kMsgPointerInitialisation) + "\n")) << r.out;
   EXPECT_EQ(LastReadOf(dir_ / "netmail", 3), 2);
   EXPECT_EQ(LastReadOf(dir_ / "filenews", 3), 0);
   EXPECT_EQ(KnownFiles(),

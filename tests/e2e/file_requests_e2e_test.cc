@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "config/message_ids.h"
 #include "e2e/file_services_e2e_util.h"
 #include "msgbase/msg_dir_base.h"
 #include "support/dates.h"
@@ -56,7 +57,8 @@ class FileRequestsE2eTest : public FileServicesE2eTest {
   std::string Line(const std::string& tag, const std::string& name, int size,
                    const std::string& description = "A file") const {
     return EntryLine(
-        name, AnswerDate(PathOf(tag, name)) + " - " + EnglishCp850(109, {std::to_string(size)}),
+        name,
+        AnswerDate(PathOf(tag, name)) + " - " + EnglishCp850(kMsgSizeBytes, {std::to_string(size)}),
         description);
   }
 
@@ -129,10 +131,11 @@ TEST_F(FileRequestsE2eTest, AllfixListsTheFirst20AndStopsSearchingThere) {
   RunResult r = Run(kKeepAnswers);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(Answer("answer.txt"),
-            Join({{kHeader + EnglishCp850(158, {"FILE*"}) + ":", "> First area (AREA1)", ""},
-                  Files("AREA1", 1, 20),
-                  {"More files match: ask again with MoreFix.", "20 files listed, 32 searched."}}));
+  EXPECT_EQ(
+      Answer("answer.txt"),
+      Join({{kHeader + EnglishCp850(kMsgRequestName, {"FILE*"}) + ":", "> First area (AREA1)", ""},
+            Files("AREA1", 1, 20),
+            {"More files match: ask again with MoreFix.", "20 files listed, 32 searched."}}));
   EXPECT_FALSE(dir_.Exists("more.txt"));
 }
 
@@ -146,12 +149,13 @@ TEST_F(FileRequestsE2eTest, Exactly20MatchesStillAddTheMoreText) {
   RunResult r = Run(kKeepAnswers);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   // An area without description: the heading shows two blanks.
-  EXPECT_EQ(Answer("answer.txt"),
-            Join({{kHeader + EnglishCp850(158, {"FILE*"}) + ":", "> First area (AREA1)", ""},
-                  Files("AREA1", 1, 15),
-                  {">  (AREA2)", ""},
-                  Files("AREA2", 16, 5),
-                  {"More files match: ask again with MoreFix.", "20 files listed, 21 searched."}}));
+  EXPECT_EQ(
+      Answer("answer.txt"),
+      Join({{kHeader + EnglishCp850(kMsgRequestName, {"FILE*"}) + ":", "> First area (AREA1)", ""},
+            Files("AREA1", 1, 15),
+            {">  (AREA2)", ""},
+            Files("AREA2", 16, 5),
+            {"More files match: ask again with MoreFix.", "20 files listed, 21 searched."}}));
 }
 
 TEST_F(FileRequestsE2eTest, AllfixmoreListsTheMatchesAfterThe20thOrNothing) {
@@ -165,14 +169,13 @@ TEST_F(FileRequestsE2eTest, AllfixmoreListsTheMatchesAfterThe20thOrNothing) {
   RunResult r = Run(kKeepAnswers);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   // The first request wrote more.txt, the second left it alone.
-  EXPECT_EQ(
-      Answer("more.txt"),
-      Join({{"Hello Ann, you asked MoreFix in NETMAIL for " + EnglishCp850(158, {"FILE*"}) + ":",
-             "> First area (AREA1)", ""},
-            Files("AREA1", 21, 5),
-            {"> Second area (AREA2)", ""},
-            Files("AREA2", 26, 5),
-            {"10 files listed, 31 searched."}}));
+  EXPECT_EQ(Answer("more.txt"), Join({{"Hello Ann, you asked MoreFix in NETMAIL for " +
+                                           EnglishCp850(kMsgRequestName, {"FILE*"}) + ":",
+                                       "> First area (AREA1)", ""},
+                                      Files("AREA1", 21, 5),
+                                      {"> Second area (AREA2)", ""},
+                                      Files("AREA2", 26, 5),
+                                      {"10 files listed, 31 searched."}}));
   EXPECT_FALSE(dir_.Exists("answer.txt"));
 }
 
@@ -183,7 +186,7 @@ TEST_F(FileRequestsE2eTest, AllfixmoreWith15MatchesWritesNoFile) {
   RunResult r = Run(kKeepAnswers);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_FALSE(dir_.Exists("more.txt"));
-  EXPECT_TRUE(Contains(dir_.Read("morvex.Log"), English(200, {"1"})));
+  EXPECT_TRUE(Contains(dir_.Read("morvex.Log"), English(kMsgFileRequestsHandled, {"1"})));
 }
 
 TEST_F(FileRequestsE2eTest, EntryLayoutSizesAndDescriptionLines) {
@@ -206,23 +209,25 @@ TEST_F(FileRequestsE2eTest, EntryLayoutSizesAndDescriptionLines) {
   const std::string indent(33, ' ');
   auto expected = [&](int shown) {
     const std::string long_line = "S10485759.BIN " + AnswerDate(PathOf("AREA1", "S10485759.BIN")) +
-                                  " - " + EnglishCp850(108, {"10239"});
+                                  " - " + EnglishCp850(kMsgSizeKb, {"10239"});
     EXPECT_EQ(long_line.size(), 33u);
     // "S10485759.BIN dd/mm/yy - 10239 KB" is 33 characters long: the
     // description then starts on the next line.
     std::vector<std::vector<std::string>> entries = {
         {Line("AREA1", "S10239.BIN", 10239, three_lines)},
-        {EntryLine("S10240.BIN",
-                   AnswerDate(PathOf("AREA1", "S10240.BIN")) + " - " + EnglishCp850(108, {"10"}),
-                   three_lines)},
+        {EntryLine(
+            "S10240.BIN",
+            AnswerDate(PathOf("AREA1", "S10240.BIN")) + " - " + EnglishCp850(kMsgSizeKb, {"10"}),
+            three_lines)},
         {long_line, indent + three_lines},
-        {EntryLine("S10485760.BIN",
-                   AnswerDate(PathOf("AREA1", "S10485760.BIN")) + " - " + EnglishCp850(107, {"10"}),
-                   three_lines)},
-        {EntryLine("S_GONE.BIN", EnglishCp850(106), three_lines)},
+        {EntryLine(
+            "S10485760.BIN",
+            AnswerDate(PathOf("AREA1", "S10485760.BIN")) + " - " + EnglishCp850(kMsgSizeMb, {"10"}),
+            three_lines)},
+        {EntryLine("S_GONE.BIN", EnglishCp850(kMsgFileMissing), three_lines)},
     };
-    std::vector<std::string> lines = {kHeader + EnglishCp850(158, {"S*"}) + ":", "> Sizes (AREA1)",
-                                      ""};
+    std::vector<std::string> lines = {kHeader + EnglishCp850(kMsgRequestName, {"S*"}) + ":",
+                                      "> Sizes (AREA1)", ""};
     for (auto& entry : entries) {
       lines.insert(lines.end(), entry.begin(), entry.end());
       if (shown >= 2) lines.push_back(indent + "Second line");
@@ -241,7 +246,7 @@ TEST_F(FileRequestsE2eTest, EntryLayoutSizesAndDescriptionLines) {
   RunResult r = Run("UPPERCASEFNAMES\n" + std::string(kKeepAnswers));
   ASSERT_EQ(r.exit_code, 0) << r.err;
   std::vector<std::string> lines = expected(3);
-  lines[0] = kHeader + EnglishCp850(158, {"S*.BIN"}) + ":";
+  lines[0] = kHeader + EnglishCp850(kMsgRequestName, {"S*.BIN"}) + ":";
   EXPECT_EQ(Answer("answer.txt"), lines);
 
   struct Case {
@@ -256,7 +261,7 @@ TEST_F(FileRequestsE2eTest, EntryLayoutSizesAndDescriptionLines) {
     r = Run(c.setting + std::string(kKeepAnswers));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     lines = expected(c.shown);
-    lines[0] = kHeader + EnglishCp850(158, {"S*.BIN"}) + ":";
+    lines[0] = kHeader + EnglishCp850(kMsgRequestName, {"S*.BIN"}) + ":";
     EXPECT_EQ(Answer("answer.txt"), lines) << c.setting;
   }
 }
@@ -283,15 +288,15 @@ TEST_F(FileRequestsE2eTest, TheWholeChainSendsTheAnswerBackAndRemovesTheFile) {
   EXPECT_EQ(reply.to, "Ann");
   EXPECT_EQ(reply.subject, "morvex");
   EXPECT_EQ(reply.dest_addr, (FidoAddress{2, 5, 1, 0}));
-  EXPECT_EQ(
-      BodyOf(reply),
-      (std::vector<std::string>{
-          kHeader + EnglishCp850(158, {"MORVEX*"}) + ":", "> First area (AREA1)", "",
-          EntryLine("MORVEX.ZIP",
-                    AnswerDate(PathOf("AREA1", "MORVEX.ZIP")) + " - " + EnglishCp850(109, {"1234"}),
-                    "The program"),
-          "", "1 files listed, 1 searched."}));
-  EXPECT_TRUE(Contains(dir_.Read("morvex.Log"), English(201, {"1", "1"})))
+  EXPECT_EQ(BodyOf(reply),
+            (std::vector<std::string>{kHeader + EnglishCp850(kMsgRequestName, {"MORVEX*"}) + ":",
+                                      "> First area (AREA1)", "",
+                                      EntryLine("MORVEX.ZIP",
+                                                AnswerDate(PathOf("AREA1", "MORVEX.ZIP")) + " - " +
+                                                    EnglishCp850(kMsgSizeBytes, {"1234"}),
+                                                "The program"),
+                                      "", "1 files listed, 1 searched."}));
+  EXPECT_TRUE(Contains(dir_.Read("morvex.Log"), English(kMsgRepliesWritten, {"1", "1"})))
       << dir_.Read("morvex.Log");
 }
 
@@ -304,9 +309,10 @@ TEST_F(FileRequestsE2eTest, AnswerFileThatCannotBeCreatedIsReportedAndTheRunGoes
           "ACTION ALLFIX " +
           dir_.path() + "no/such/dir/answer.txt\nENDFILTER\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_TRUE(Contains(r.err, English(6, {English(104)}) + "\n" +
-                                  English(103, {dir_.path() + "no/such/dir/answer.txt",
-                                                "2 (No such file or directory)"})))
+  EXPECT_TRUE(
+      Contains(r.err, English(kMsgErrorIn, {English(kMsgFileRequestAnswer)}) + "\n" +
+                          English(kMsgCannotCreateAnswer, {dir_.path() + "no/such/dir/answer.txt",
+                                                           "2 (No such file or directory)"})))
       << r.err;
 }
 

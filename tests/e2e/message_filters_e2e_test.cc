@@ -28,10 +28,10 @@ namespace fs = std::filesystem;
 
 // A report as standard error shows it.
 std::string Report(const std::string& heading, const std::string& detail) {
-  return English(6, {heading}) + "\n" + detail + "\n";
+  return English(kMsgErrorIn, {heading}) + "\n" + detail + "\n";
 }
 std::string FatalReport(const std::string& heading, const std::string& detail) {
-  return English(7, {heading}) + "\n" + detail + "\n";
+  return English(kMsgFatalErrorIn, {heading}) + "\n" + detail + "\n";
 }
 
 int Occurrences(const std::string& text, const std::string& part) {
@@ -287,13 +287,13 @@ TEST(MessageFiltersE2eTest, MoveWithPublicThenCopyTreatsEveryMessageOnce) {
   }
   // The DELETE after the move would have hit the next message: it is
   // skipped, and said so, each time.
-  const std::string location = English(66, {"NETMAIL"});
-  EXPECT_EQ(r.err, Report(location, English(213, {"1", "DELETE"})) +
-                       Report(location, English(213, {"1", "DELETE"})));
+  const std::string location = English(kMsgMessageArea, {"NETMAIL"});
+  EXPECT_EQ(r.err, Report(location, English(kMsgMessageAlreadyLeft, {"1", "DELETE"})) +
+                       Report(location, English(kMsgMessageAlreadyLeft, {"1", "DELETE"})));
   const std::string log = system.Log();
-  EXPECT_TRUE(Contains(log, English(196, {"2"}))) << log;
-  EXPECT_TRUE(Contains(log, English(197, {"2"}))) << log;
-  EXPECT_FALSE(Contains(log, English(195, {"2"}))) << log;
+  EXPECT_TRUE(Contains(log, English(kMsgMessagesMoved, {"2"}))) << log;
+  EXPECT_TRUE(Contains(log, English(kMsgMessagesCopied, {"2"}))) << log;
+  EXPECT_FALSE(Contains(log, English(kMsgMessagesDeleted, {"2"}))) << log;
   EXPECT_EQ(system.LastRead("netmail"), 1);
 }
 
@@ -314,9 +314,10 @@ TEST(MessageFiltersE2eTest, AMoveThatTheTargetRefusesKeepsTheMessage) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(system.Subjects("src.sq"), (std::vector<std::string>{"one", "two"}));
   const std::string refused =
-      Report(English(66, {"SRC"}), English(31, {"27 (File too large)", "FULL"}));
+      Report(English(kMsgMessageArea, {"SRC"}),
+             English(kMsgCannotWriteIntoArea, {"27 (File too large)", "FULL"}));
   EXPECT_EQ(r.err, refused + refused);
-  EXPECT_FALSE(Contains(system.Log(), English(196, {"1"})));
+  EXPECT_FALSE(Contains(system.Log(), English(kMsgMessagesMoved, {"1"})));
   EXPECT_EQ(system.LastRead("src.sq"), 2);
 }
 
@@ -340,7 +341,7 @@ TEST(MessageFiltersE2eTest, ForwardWithoutFromDefusesTheTrailerAndExpandsTheHead
   ASSERT_EQ(forwarded.size(), 1u);
   const Message& message = *forwarded[0];
   EXPECT_EQ(message.from, "Morvex 09");
-  EXPECT_EQ(message.to, English(151));
+  EXPECT_EQ(message.to, English(kMsgAddresseeAll));
   EXPECT_EQ(message.subject, "please forward");
   EXPECT_EQ(message.lines,
             (std::vector<std::string>{"Forwarded from ECHO (Squish), written by Joe User, to FWD\r",
@@ -349,7 +350,7 @@ TEST(MessageFiltersE2eTest, ForwardWithoutFromDefusesTheTrailerAndExpandsTheHead
                                       " * Origin: The Forwarding BBS (2:123/4)\r"}));
   // The message forwarded stays as it was.
   EXPECT_EQ(system.Messages("echo.sq")[0]->lines.size(), 5u);
-  EXPECT_TRUE(Contains(system.Log(), English(198, {"1"})));
+  EXPECT_TRUE(Contains(system.Log(), English(kMsgMessagesForwarded, {"1"})));
 }
 
 TEST(MessageFiltersE2eTest, ExecuteGetsTheMessageOnlyThroughItsEnvironmentAndBodyFile) {
@@ -389,9 +390,9 @@ TEST(MessageFiltersE2eTest, ExecuteGetsTheMessageOnlyThroughItsEnvironmentAndBod
   // The body files are gone.
   EXPECT_EQ(system.TempFiles(), std::vector<std::string>{});
   // ACK changes nothing and says so once per message.
-  EXPECT_EQ(Occurrences(r.err, English(32, {"acAckMsg"})), 2) << r.err;
+  EXPECT_EQ(Occurrences(r.err, English(kMsgActionNotSupported, {"acAckMsg"})), 2) << r.err;
   EXPECT_EQ(system.Subjects("netmail").size(), 1u);
-  EXPECT_TRUE(Contains(system.Log(), English(199, {"2"})));
+  EXPECT_TRUE(Contains(system.Log(), English(kMsgCommandsRun, {"2"})));
 }
 
 // Environment variables F00, F01, ... holding `total` bytes of filler in
@@ -432,18 +433,19 @@ TEST(MessageFiltersE2eTest, ACommandWithAnEnvironmentTooBigIsReportedWithNamesAn
   RunResult r = system.Run();
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_FALSE(system.dir().Exists("started.txt"));
-  EXPECT_EQ(r.err, Report(English(66, {"NETMAIL"}),
-                          English(90, {"7 (Argument list too long)", "/bin/sh"})));
+  EXPECT_EQ(r.err,
+            Report(English(kMsgMessageArea, {"NETMAIL"}),
+                   English(kMsgCommandNotStarted, {"7 (Argument list too long)", "/bin/sh"})));
   const std::string log = system.Log();
-  EXPECT_TRUE(Contains(log, English(176) + "\n")) << log.substr(0, 2000);
-  EXPECT_TRUE(Contains(log, English(216, {"PASSWORD", "21"}) + "\n"));
-  EXPECT_TRUE(Contains(log, English(216, {"F00", "100005"}) + "\n"));
-  EXPECT_TRUE(Contains(log, English(216, {"MSGFROM", "12"}) + "\n"));
+  EXPECT_TRUE(Contains(log, English(kMsgCommandEnvironment) + "\n")) << log.substr(0, 2000);
+  EXPECT_TRUE(Contains(log, English(kMsgEnvironmentVariableSize, {"PASSWORD", "21"}) + "\n"));
+  EXPECT_TRUE(Contains(log, English(kMsgEnvironmentVariableSize, {"F00", "100005"}) + "\n"));
+  EXPECT_TRUE(Contains(log, English(kMsgEnvironmentVariableSize, {"MSGFROM", "12"}) + "\n"));
   EXPECT_TRUE(Contains(log, "bytes allocated for the environment.\n"));
   EXPECT_FALSE(Contains(log, "SECRETVALUE"));
   EXPECT_FALSE(Contains(log, "fff"));
   EXPECT_EQ(system.TempFiles(), std::vector<std::string>{});
-  EXPECT_TRUE(Contains(log, English(199, {"1"})));
+  EXPECT_TRUE(Contains(log, English(kMsgCommandsRun, {"1"})));
 }
 
 TEST(MessageFiltersE2eTest, AnInterpreterThatCannotStartIsReportedWithoutTheEnvironment) {
@@ -455,9 +457,10 @@ TEST(MessageFiltersE2eTest, AnInterpreterThatCannotStartIsReportedWithoutTheEnvi
   system.Put("netmail", {{"run", {"x"}}});
   RunResult r = system.Run();
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err, Report(English(66, {"NETMAIL"}), English(90, {"2 (No such file or directory)",
-                                                                 system.dir() / "no-such-shell"})));
-  EXPECT_FALSE(Contains(system.Log(), English(176)));
+  EXPECT_EQ(r.err, Report(English(kMsgMessageArea, {"NETMAIL"}),
+                          English(kMsgCommandNotStarted, {"2 (No such file or directory)",
+                                                          system.dir() / "no-such-shell"})));
+  EXPECT_FALSE(Contains(system.Log(), English(kMsgCommandEnvironment)));
 }
 
 // ---------------------------------------------------------------------------
@@ -523,14 +526,14 @@ TEST(MessageFiltersE2eTest, RepliesGoToTheEchoAreaOrTheNetmailAreaAndAreNotExami
   EXPECT_EQ(netmail[0]->dest_addr, (FidoAddress{2, 5, 2, 0}));
   EXPECT_EQ(netmail[0]->attr & (kAttrLocal | kAttrPrivate), uint32_t{kAttrLocal | kAttrPrivate});
   EXPECT_EQ(netmail[0]->lines.front(), "First line of the answer\r");
-  EXPECT_TRUE(Contains(system.Log(), English(201, {"4", "0"})));
+  EXPECT_TRUE(Contains(system.Log(), English(kMsgRepliesWritten, {"4", "0"})));
 
   // The next run finds nothing new.
   r = system.Run();
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(system.Messages("general.sq").size(), 6u);
   EXPECT_EQ(system.Messages("netmail").size(), 1u);
-  EXPECT_EQ(Occurrences(system.Log(), English(201, {"4", "0"})), 1);
+  EXPECT_EQ(Occurrences(system.Log(), English(kMsgRepliesWritten, {"4", "0"})), 1);
 }
 
 TEST(MessageFiltersE2eTest, TheRequestChainDeletesItsAnswerFileAndSendsNothingWithoutOne) {
@@ -548,7 +551,7 @@ TEST(MessageFiltersE2eTest, TheRequestChainDeletesItsAnswerFileAndSendsNothingWi
   EXPECT_EQ(system.Messages("netmail").size(), 2u);
   EXPECT_FALSE(system.dir().Exists("answer.txt"));
   EXPECT_EQ(system.TempFiles(), std::vector<std::string>{});
-  EXPECT_TRUE(Contains(system.Log(), English(200, {"2"})));
+  EXPECT_TRUE(Contains(system.Log(), English(kMsgFileRequestsHandled, {"2"})));
 }
 
 TEST(MessageFiltersE2eTest, AUuencodedReplyCarriesTheFileAsText) {
@@ -603,7 +606,7 @@ TEST(MessageFiltersE2eTest, PositionsCarryOverAndRescanStartsAgain) {
   for (const char* base : {"msg", "sq.sq"}) {
     EXPECT_EQ(fs::last_write_time(system.LastReadFile(base)), old_time) << base;
   }
-  EXPECT_EQ(Occurrences(system.Log(), English(197, {"4"})), 1);
+  EXPECT_EQ(Occurrences(system.Log(), English(kMsgMessagesCopied, {"4"})), 1);
 
   // A new message is the only one examined.
   system.Put("sq.sq", {{"s3", {"x"}}});
@@ -646,9 +649,10 @@ TEST(MessageFiltersE2eTest, ABusyOrDamagedMessageEndsOnlyTheScanOfItsArea) {
   EXPECT_EQ(system.LastRead("busy.sq"), 1);
   EXPECT_EQ(system.LastRead("calm.sq"), 3);
   const std::string unreadable =
-      Report(English(66, {"BROKEN"}), English(48, {"2", "103 (Unexpected end of file)"}));
+      Report(English(kMsgMessageArea, {"BROKEN"}),
+             English(kMsgCannotReadMessage, {"2", "103 (Unexpected end of file)"}));
   EXPECT_EQ(r.err, unreadable);
-  EXPECT_TRUE(Contains(system.Log(), English(214, {"2"}))) << system.Log();
+  EXPECT_TRUE(Contains(system.Log(), English(kMsgMessageStillBeingWritten, {"2"}))) << system.Log();
 
   // The next run tries again from there and repeats nothing.
   r = system.Run();
@@ -691,8 +695,9 @@ TEST(MessageFiltersE2eTest, AnAreaTheFilterMovesIntoIsNotScannedByIt) {
   system.Put("archive.sq", {{"old archived", {"x"}}});
   RunResult r = system.Run();
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  const std::string location = English(39, {"Archiver", system.dir() / "morvex.Cfg"}) + "10";
-  EXPECT_EQ(r.err, Report(location, English(49, {"ARCHIVE"})));
+  const std::string location =
+      English(kMsgFilterLinePrefix, {"Archiver", system.dir() / "morvex.Cfg"}) + "10";
+  EXPECT_EQ(r.err, Report(location, English(kMsgWrittenAreaNotScanned, {"ARCHIVE"})));
   EXPECT_EQ(system.Subjects("archive.sq"), (std::vector<std::string>{"old archived", "old one"}));
   EXPECT_EQ(system.Subjects("new.sq"), (std::vector<std::string>{"new one"}));
   EXPECT_EQ(system.LastRead("archive.sq"), 0);
@@ -701,10 +706,13 @@ TEST(MessageFiltersE2eTest, AnAreaTheFilterMovesIntoIsNotScannedByIt) {
   // The DEBUG listing of the filter and of its use.
   const std::string log = system.Log();
   for (const std::string& line :
-       {English(51, {"Archiver"}), English(52), std::string("  NEW"), English(53),
-        std::string(" .Include Or Subject \"OLD\""), English(54), std::string(" .Move"),
-        English(65, {"ARCHIVE"}), English(55), English(57), English(59, {"Loc"}), English(60),
-        English(63), English(67, {"Archiver"}), English(46, {"1"})}) {
+       {English(kMsgMessageFilterTitle, {"Archiver"}), English(kMsgAreasScanned),
+        std::string("  NEW"), English(kMsgConditionLabel),
+        std::string(" .Include Or Subject \"OLD\""), English(kMsgActionLabel),
+        std::string(" .Move"), English(kMsgActionArgument, {"ARCHIVE"}), English(kMsgReplyNone),
+        English(kMsgReplyAreaScanned), English(kMsgReplyAttributes, {"Loc"}),
+        English(kMsgReplySenderDefault), English(kMsgEndOfFilter),
+        English(kMsgFilterInUse, {"Archiver"}), English(kMsgScanPointerMoved, {"1"})}) {
     EXPECT_TRUE(Contains(log, line + "\n")) << line << "\n" << log;
   }
   EXPECT_FALSE(Contains(log, "  ARCHIVE\n")) << log;
@@ -717,8 +725,8 @@ TEST(MessageFiltersE2eTest, BlockErrorsStopTheRun) {
     std::string detail;
   };
   const Case cases[] = {
-      {"SCAN NETMAIL\nSCANN NETMAIL\n", 6, English(28, {"SCANN"})},
-      {"SCAN NOTHING*\nINCLUDE \"x\"\nENDFILTER\n", 7, English(43)},
+      {"SCAN NETMAIL\nSCANN NETMAIL\n", 6, English(kMsgUnknownKeyword, {"SCANN"})},
+      {"SCAN NOTHING*\nINCLUDE \"x\"\nENDFILTER\n", 7, English(kMsgFilterScansNoArea)},
   };
   for (const Case& c : cases) {
     FilterSystem system;
@@ -726,7 +734,8 @@ TEST(MessageFiltersE2eTest, BlockErrorsStopTheRun) {
     RunResult r = system.Run();
     EXPECT_EQ(r.exit_code, 1) << c.block;
     const std::string location =
-        English(39, {"Broken", system.dir() / "morvex.Cfg"}) + std::to_string(c.line);
+        English(kMsgFilterLinePrefix, {"Broken", system.dir() / "morvex.Cfg"}) +
+        std::to_string(c.line);
     EXPECT_TRUE(Contains(r.err, FatalReport(location, c.detail))) << r.err;
   }
 }

@@ -128,7 +128,7 @@ TEST_F(SoupE2eTest, NewsAndMailPacketsAreImportedIntoTheirAreas) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(Directory("in").empty());
-  EXPECT_TRUE(Contains(dir_.Read("morvex.Log"), English(189, {"2"}) + "\n"));
+  EXPECT_TRUE(Contains(dir_.Read("morvex.Log"), English(kMsgMessagesImported, {"2"}) + "\n"));
   // Names as the Areas line and SOUPEMAIL write them.
   EXPECT_EQ(dir_.Read("areas.lst"), "Email\nnews.test\n");
 
@@ -148,7 +148,7 @@ TEST_F(SoupE2eTest, NewsAndMailPacketsAreImportedIntoTheirAreas) {
 
   auto mail = Messages("EMAIL");
   ASSERT_EQ(mail.size(), 1u);
-  EXPECT_EQ(mail[0]->from, English(64, {"dial12.example.net"}));
+  EXPECT_EQ(mail[0]->from, English(kMsgUnknownSender, {"dial12.example.net"}));
   EXPECT_EQ(mail[0]->GetKludge("Received:"), "from two.example.net");
   EXPECT_EQ(std::count_if(mail[0]->kludges.begin(), mail[0]->kludges.end(),
                           [](const std::string& k) { return k.starts_with("Received:"); }),
@@ -163,8 +163,8 @@ TEST_F(SoupE2eTest, SamplePacketsOfOtherProgramsAreImported) {
   RunResult r = RunMorvex();
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(Directory("in"), (std::vector<std::string>{"0000003.IDX", "0000004.MSG"}));
-  EXPECT_TRUE(Contains(r.err, English(204, {"in/0000003.MSG", "ic"}))) << r.err;
-  EXPECT_TRUE(Contains(r.err, English(204, {"in/0000004.MSG", "Mn"}))) << r.err;
+  EXPECT_TRUE(Contains(r.err, English(kMsgUnsupportedEncoding, {"in/0000003.MSG", "ic"}))) << r.err;
+  EXPECT_TRUE(Contains(r.err, English(kMsgUnsupportedEncoding, {"in/0000004.MSG", "Mn"}))) << r.err;
 
   auto news = Messages("comp.os.os2.misc");
   ASSERT_EQ(news.size(), 4u);
@@ -177,7 +177,7 @@ TEST_F(SoupE2eTest, SamplePacketsOfOtherProgramsAreImported) {
   EXPECT_EQ(mail[2]->subject, "Binary mail");
   // The ERRORS file of the first packet, shown and logged.
   const std::string log = dir_.Read("morvex.Log");
-  EXPECT_TRUE(Contains(log, English(68) + "\n")) << log;
+  EXPECT_TRUE(Contains(log, English(kMsgSoupErrorsBegin) + "\n")) << log;
   EXPECT_TRUE(Contains(log, " comp.os.os2.announce: no such newsgroup\n")) << log;
 }
 
@@ -208,7 +208,7 @@ TEST_F(SoupE2eTest, LocalMessagesAreExportedOnce) {
   RunResult r = RunMorvex();
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_TRUE(Contains(dir_.Read("morvex.Log"), English(194, {"3"}) + "\n"));
+  EXPECT_TRUE(Contains(dir_.Read("morvex.Log"), English(kMsgMessagesExported, {"3"}) + "\n"));
   EXPECT_EQ(Directory("out"), (std::vector<std::string>{"MvxNews.MSG", "REPLIES"}));
   EXPECT_EQ(dir_.Read("out/REPLIES"), "MvxNews\tnews\tBn\n");
   const std::string packet = dir_.Read("out/MvxNews.MSG");

@@ -44,7 +44,7 @@ class TemplatesE2eTest : public ::testing::Test {
 
   // ConfigLocation of a line of the configuration.
   std::string Line(int number) const {
-    return English(12, {dir_ / "morvex.Cfg"}) + std::to_string(number);
+    return English(kMsgFileLinePrefix, {dir_ / "morvex.Cfg"}) + std::to_string(number);
   }
 
   TempDir dir_;
@@ -60,8 +60,8 @@ TEST_F(TemplatesE2eTest, BlocksAreAcceptedAndTheirLinesCounted) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const std::string log = dir_.Read("morvex.Log");
-  EXPECT_TRUE(Contains(log, English(73, {Line(19)}))) << log;
-  EXPECT_TRUE(Contains(log, English(78, {"NETMAIL"}))) << log;
+  EXPECT_TRUE(Contains(log, English(kMsgAreaDefinedAt, {Line(19)}))) << log;
+  EXPECT_TRUE(Contains(log, English(kMsgAreaTag, {"NETMAIL"}))) << log;
   EXPECT_FALSE(Contains(log, "NOT.A.KEYWORD")) << log;
 }
 
@@ -71,7 +71,8 @@ TEST_F(TemplatesE2eTest, BlockGivenTwiceEndsTheRun) {
                     "Again\n"
                     "ENDTXT\n");
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_TRUE(Contains(r.err, English(7, {Line(18)}) + "\n" + English(111, {"AFXFOUNDHDR"})))
+  EXPECT_TRUE(Contains(r.err, English(kMsgFatalErrorIn, {Line(18)}) + "\n" +
+                                  English(kMsgGivenOnlyOnce, {"AFXFOUNDHDR"})))
       << r.err;
 }
 
@@ -83,8 +84,11 @@ TEST_F(TemplatesE2eTest, BlockWithoutEndtxtEndsTheRunUnderItsLastLine) {
           "\n"
           "AREA NETMAIL \"Netmail\" FN netmail PVT\n");  // 5, the last line
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_TRUE(Contains(r.err, English(7, {Line(5)}) + "\n" + English(110) + "\n")) << r.err;
-  EXPECT_TRUE(Contains(dir_.Read("morvex.Log"), English(110))) << dir_.Read("morvex.Log");
+  EXPECT_TRUE(Contains(
+      r.err, English(kMsgFatalErrorIn, {Line(5)}) + "\n" + English(kMsgEndTxtMissing) + "\n"))
+      << r.err;
+  EXPECT_TRUE(Contains(dir_.Read("morvex.Log"), English(kMsgEndTxtMissing)))
+      << dir_.Read("morvex.Log");
 }
 
 }  // namespace

@@ -31,15 +31,12 @@ TEST_F(FileEntryTextTest, SizeTextChangesUnitAtTenKibiAndTenMebibytes) {
     const char* value;
   };
   const Case cases[] = {
-      {0, 109, "0"},         {10239, 109, "10239"},
-      {10240, 108, "10"},    {10485759, 108, "10239"},
-      {10485760, 107, "10"}, {4294967295u, 107, "4095"},
+      {0, kMsgSizeBytes, "0"},      {10239, kMsgSizeBytes, "10239"},
+      {10240, kMsgSizeKb, "10"},    {10485759, kMsgSizeKb, "10239"},
+      {10485760, kMsgSizeMb, "10"}, {4294967295u, kMsgSizeMb, "4095"},
   };
   for (const Case& c : cases) {
-    const std::string expected = c.message == 107   ? MessageText(107, c.value)
-                                 : c.message == 108 ? MessageText(108, c.value)
-                                                    : MessageText(109, c.value);
-    EXPECT_EQ(FormatSize(c.size), expected) << c.size;
+    EXPECT_EQ(FormatSize(c.size), MessageText(c.message, c.value)) << c.size;
   }
 }
 
@@ -47,7 +44,7 @@ TEST_F(FileEntryTextTest, DateOfPackedTimeInTheProgramsPattern) {
   g.date_pattern = "jj/mm/aa";
   const uint32_t time = platform::PackDosTime(1996, 3, 5, 9, 7, 0);
   EXPECT_EQ(DaysOfPackedTime(time), DateToDays(5, 3, 1996));
-  EXPECT_EQ(DateAndSize(time, 1234), "05/03/96 - " + MessageText(109, "1234"));
+  EXPECT_EQ(DateAndSize(time, 1234), "05/03/96 - " + MessageText(kMsgSizeBytes, "1234"));
   EXPECT_EQ(DaysOfPackedTime(0), kNoDate);  // day 0 of month 0 names no date
 }
 

@@ -59,7 +59,7 @@ class ParseFileFilterTest : public ::testing::Test {
   }
 
   std::string Location(int line, const std::string& name = "Uploads") const {
-    return MessageText(39, Params({name, "test.cfg"})) + IntToStr(line);
+    return MessageText(kMsgFilterLinePrefix, Params({name, "test.cfg"})) + IntToStr(line);
   }
 
   static std::vector<std::string> Tags(const FileFilter& filter) {
@@ -116,7 +116,7 @@ TEST_F(ParseFileFilterTest, ListWithoutNameAndWithoutOptionalParts) {
   Outcome outcome = Parse("SELECT ALL\nACTION LIST newfiles.txt\nENDFILTER\n", "");
   ASSERT_EQ(outcome.exit_code, 0) << guard_.console.err;
   const FileFilter& filter = *outcome.filter;
-  EXPECT_EQ(filter.name, MessageText(143));
+  EXPECT_EQ(filter.name, MessageText(kMsgUnnamedFilter));
   EXPECT_TRUE(Tags(filter).empty());
   EXPECT_EQ(filter.select, FileSelect::kAll);
   EXPECT_EQ(filter.action, FileAction::kList);
@@ -133,38 +133,46 @@ TEST_F(ParseFileFilterTest, ErrorsAreFatalUnderTheirLine) {
     std::string text;
   };
   const Case cases[] = {
-      {"unknown keyword", ok + "BOGUS word\nENDFILTER\n", 5, MessageText(122, "BOGUS")},
-      {"header twice", "HEADER\nENDTXT\nHEADER\nENDTXT\nENDFILTER\n", 5, MessageText(116)},
-      {"footer twice", "FOOTER\nENDTXT\nFOOTER\nENDTXT\nENDFILTER\n", 5, MessageText(117)},
-      {"action twice", ok + "ACTION LIST other.txt\nENDFILTER\n", 5, MessageText(118)},
-      {"unknown action", "ACTION MAIL out.txt\n", 3, MessageText(33, "MAIL")},
-      {"action without target", "ACTION ANNOUNCE\n", 3, MessageText(125)},
-      {"select twice", ok + "SELECT ALL\n", 5, MessageText(120)},
-      {"unknown selection", "SELECT some\n", 3, MessageText(121, "some")},
-      {"from twice", "FROM a\nFROM b\n", 4, MessageText(40, "FROM")},
-      {"to twice", "TO a\nTO b\n", 4, MessageText(40, "TO")},
-      {"subject twice", "SUBJECT a\nsubject b\n", 4, MessageText(40, "SUBJECT")},
-      {"bad pattern", "SCAN UP*LOADS\n", 3, MessageText(38, "UP*LOADS")},
-      {"end of file before ENDFILTER", ok, 4, MessageText(123)},
-      {"end of file right after BEGINFILEFILTER", "", kBeginLine, MessageText(123)},
-      {"no action", "SELECT NEW\nENDFILTER\n", 4, MessageText(119)},
+      {"unknown keyword", ok + "BOGUS word\nENDFILTER\n", 5,
+       MessageText(kMsgUnknownFileFilterKeyword, "BOGUS")},
+      {"header twice", "HEADER\nENDTXT\nHEADER\nENDTXT\nENDFILTER\n", 5,
+       MessageText(kMsgHeaderTwice)},
+      {"footer twice", "FOOTER\nENDTXT\nFOOTER\nENDTXT\nENDFILTER\n", 5,
+       MessageText(kMsgFooterTwice)},
+      {"action twice", ok + "ACTION LIST other.txt\nENDFILTER\n", 5, MessageText(kMsgActionTwice)},
+      {"unknown action", "ACTION MAIL out.txt\n", 3, MessageText(kMsgUnknownAction, "MAIL")},
+      {"action without target", "ACTION ANNOUNCE\n", 3, MessageText(kMsgActionWithoutTarget)},
+      {"select twice", ok + "SELECT ALL\n", 5, MessageText(kMsgSelectTwice)},
+      {"unknown selection", "SELECT some\n", 3, MessageText(kMsgBadSelect, "some")},
+      {"from twice", "FROM a\nFROM b\n", 4, MessageText(kMsgGivenTwiceInFilter, "FROM")},
+      {"to twice", "TO a\nTO b\n", 4, MessageText(kMsgGivenTwiceInFilter, "TO")},
+      {"subject twice", "SUBJECT a\nsubject b\n", 4,
+       MessageText(kMsgGivenTwiceInFilter, "SUBJECT")},
+      {"bad pattern", "SCAN UP*LOADS\n", 3, MessageText(kMsgStarInsideAreaPattern, "UP*LOADS")},
+      {"end of file before ENDFILTER", ok, 4, MessageText(kMsgEndFilterMissing)},
+      {"end of file right after BEGINFILEFILTER", "", kBeginLine,
+       MessageText(kMsgEndFilterMissing)},
+      {"no action", "SELECT NEW\nENDFILTER\n", 4, MessageText(kMsgFileFilterWithoutAction)},
       {"no select, after the whole block", "ACTION LIST out.txt\n; end\nENDFILTER\n", 5,
-       MessageText(124)},
-      {"neither: no action comes first", "ENDFILTER\n", 3, MessageText(119)},
+       MessageText(kMsgFileFilterWithoutSelect)},
+      {"neither: no action comes first", "ENDFILTER\n", 3,
+       MessageText(kMsgFileFilterWithoutAction)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     guard_.console.err.clear();
     Outcome outcome = Parse(c.block);
     EXPECT_EQ(outcome.exit_code, kExitFatal);
-    EXPECT_EQ(guard_.console.err, MessageText(7, Location(c.line)) + "\n" + c.text + "\n");
+    EXPECT_EQ(guard_.console.err,
+              MessageText(kMsgFatalErrorIn, Location(c.line)) + "\n" + c.text + "\n");
   }
 }
 
 TEST_F(ParseFileFilterTest, LineWithANulByteIsRefused) {
   Outcome outcome = Parse("SELECT NEW\nACTION LIST o" + std::string(1, '\0') + "ut\nENDFILTER\n");
   EXPECT_EQ(outcome.exit_code, kExitFatal);
-  EXPECT_EQ(guard_.console.err, MessageText(7, Location(4)) + "\n" + MessageText(210) + "\n");
+  EXPECT_EQ(guard_.console.err, MessageText(kMsgFatalErrorIn, Location(4)) + "\n" +
+                                    MessageText(kMsgNulByteInLine) + "\n");
 }
 
 TEST_F(ParseFileFilterTest, DefineAppendsToTheListInConfigurationOrder) {

@@ -128,15 +128,16 @@ TEST_F(ReadTemplateTest, EndOfFileBeforeEndtxtIsFatalUnderTheLastLine) {
     EXPECT_EQ(outcome.exit_code, kExitFatal);
     EXPECT_EQ(outcome.line_number, c.last_line);
     const std::string heading = kPrefix + IntToStr(c.last_line);
-    EXPECT_EQ(err(), MessageText(7, heading) + "\n" + MessageText(110) + "\n");
+    EXPECT_EQ(err(), MessageText(kMsgFatalErrorIn, heading) + "\n" +
+                         MessageText(kMsgEndTxtMissing) + "\n");
   }
 }
 
 TEST_F(ReadTemplateTest, LineWithANulByteIsRefused) {
   Outcome outcome = Read("one\ntw" + std::string(1, '\0') + "o\nENDTXT\n");
   EXPECT_EQ(outcome.exit_code, kExitFatal);
-  EXPECT_EQ(err(),
-            MessageText(7, kPrefix + IntToStr(kKeywordLine + 2)) + "\n" + MessageText(210) + "\n");
+  EXPECT_EQ(err(), MessageText(kMsgFatalErrorIn, kPrefix + IntToStr(kKeywordLine + 2)) + "\n" +
+                       MessageText(kMsgNulByteInLine) + "\n");
 }
 
 }  // namespace

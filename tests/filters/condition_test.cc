@@ -166,30 +166,33 @@ TEST_F(ConditionTest, BadTermsStopTheRun) {
     std::string report;  // the text of the expected message
   };
   const Case cases[] = {
-      {true, "\"x\" SUBJET", MessageText(28, "SUBJET")},
-      {true, "ftp SUBJECT", MessageText(28, "ftp")},  // a text without quotes
-      {true, "SUBJECT", MessageText(29)},
-      {true, "\"\" SUBJECT", MessageText(29)},
-      {false, "AND \"x\"", MessageText(30)},
-      {false, "\"x\" XOR", MessageText(30)},
-      {true, "\">50\" QUOTEPCT SUBJECT", MessageText(180)},
-      {true, "\">50\" QUOTEPCT ALL", MessageText(180)},
-      {true, "\"10\" QUOTEPCT DEST", MessageText(180)},
-      {true, "\">5x\" QUOTEPCT", MessageText(181, "5x")},
-      {true, "\"a-40\" QUOTEPCT", MessageText(181, "a")},
-      {true, "\"20-$40\" QUOTEPCT", MessageText(181, "$40")},
-      {true, "\"50\" QUOTEPCT", MessageText(181, "50")},  // no range: named whole
-      {true, "\"2:320\" ORIGIN", MessageText(212, "2:320")},
-      {true, "\"320/100\" DEST", MessageText(212, "320/100")},
-      {true, "\"2:x/100\" ORIGIN", MessageText(212, "2:X/100")},
-      {true, "\"2:320/100@fidonet\" ORIGIN", MessageText(212, "2:320/100@FIDONET")},
-      {true, "\"2:320/100.\" ORIGIN", MessageText(212, "2:320/100.")},
-      {true, "\"2:320/70000\" DEST", MessageText(212, "2:320/70000")},
+      {true, "\"x\" SUBJET", MessageText(kMsgUnknownKeyword, "SUBJET")},
+      {true, "ftp SUBJECT", MessageText(kMsgUnknownKeyword, "ftp")},  // a text without quotes
+      {true, "SUBJECT", MessageText(kMsgSearchTextMissing)},
+      {true, "\"\" SUBJECT", MessageText(kMsgSearchTextMissing)},
+      {false, "AND \"x\"", MessageText(kMsgExcludeWithAndOrXor)},
+      {false, "\"x\" XOR", MessageText(kMsgExcludeWithAndOrXor)},
+      {true, "\">50\" QUOTEPCT SUBJECT", MessageText(kMsgQuotePctWithField)},
+      {true, "\">50\" QUOTEPCT ALL", MessageText(kMsgQuotePctWithField)},
+      {true, "\"10\" QUOTEPCT DEST", MessageText(kMsgQuotePctWithField)},
+      {true, "\">5x\" QUOTEPCT", MessageText(kMsgQuotePctBoundNotNumber, "5x")},
+      {true, "\"a-40\" QUOTEPCT", MessageText(kMsgQuotePctBoundNotNumber, "a")},
+      {true, "\"20-$40\" QUOTEPCT", MessageText(kMsgQuotePctBoundNotNumber, "$40")},
+      {true, "\"50\" QUOTEPCT",
+       MessageText(kMsgQuotePctBoundNotNumber, "50")},  // no range: named whole
+      {true, "\"2:320\" ORIGIN", MessageText(kMsgNotAnAddressPattern, "2:320")},
+      {true, "\"320/100\" DEST", MessageText(kMsgNotAnAddressPattern, "320/100")},
+      {true, "\"2:x/100\" ORIGIN", MessageText(kMsgNotAnAddressPattern, "2:X/100")},
+      {true, "\"2:320/100@fidonet\" ORIGIN",
+       MessageText(kMsgNotAnAddressPattern, "2:320/100@FIDONET")},
+      {true, "\"2:320/100.\" ORIGIN", MessageText(kMsgNotAnAddressPattern, "2:320/100.")},
+      {true, "\"2:320/70000\" DEST", MessageText(kMsgNotAnAddressPattern, "2:320/70000")},
   };
   for (const Case& c : cases) {
     std::string err;
     EXPECT_EQ(ParseFails(c.include, c.text, &err), kExitFatal) << c.text;
-    EXPECT_NE(err.find(MessageText(7, "test block")), std::string::npos) << c.text << err;
+    EXPECT_NE(err.find(MessageText(kMsgFatalErrorIn, "test block")), std::string::npos)
+        << c.text << err;
     EXPECT_NE(err.find(c.report), std::string::npos) << c.text << "\n" << err;
   }
 }

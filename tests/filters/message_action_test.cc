@@ -53,12 +53,12 @@ TEST_F(MessageActionTest, RejectsUnknownWordsAndMissingAreas) {
     std::string detail;
   };
   const Case cases[] = {
-      {"DESTROY all", MessageText(33, "DESTROY")},
-      {"", MessageText(33, "")},
-      {"MOVETO", MessageText(34)},
-      {"FORWARDTO \"\" FROM x", MessageText(34)},
-      {"COPYTO ARCHIVE LOUD", MessageText(171, "LOUD")},
-      {"MOVETO ARCHIVE PUBLIC from \"x\" again", MessageText(171, "again")},
+      {"DESTROY all", MessageText(kMsgUnknownAction, "DESTROY")},
+      {"", MessageText(kMsgUnknownAction, "")},
+      {"MOVETO", MessageText(kMsgActionNeedsArea)},
+      {"FORWARDTO \"\" FROM x", MessageText(kMsgActionNeedsArea)},
+      {"COPYTO ARCHIVE LOUD", MessageText(kMsgUnknownOption, "LOUD")},
+      {"MOVETO ARCHIVE PUBLIC from \"x\" again", MessageText(kMsgUnknownOption, "again")},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run([&] { ParseAction(c.text); }), 1) << c.text;
@@ -80,7 +80,7 @@ TEST_F(MessageActionTest, PreparingATargetOpensItAndFinishingClosesIt) {
 
   std::unique_ptr<MessageAction> unknown = ParseAction("MOVETO NOWHERE");
   EXPECT_EQ(Run([&] { PrepareAction(*unknown); }), 1);
-  EXPECT_EQ(err(), FatalReport("the area", MessageText(35, "NOWHERE")));
+  EXPECT_EQ(err(), FatalReport("the area", MessageText(kMsgUnknownTargetArea, "NOWHERE")));
 }
 
 }  // namespace

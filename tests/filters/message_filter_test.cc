@@ -48,7 +48,7 @@ class MessageFilterTest : public AreasTest {
 
   // The block heading followed by a line number.
   static std::string Line(int number, const std::string& name = "F") {
-    return MessageText(39, Params({name, "test.cfg"})) + std::to_string(number);
+    return MessageText(kMsgFilterLinePrefix, Params({name, "test.cfg"})) + std::to_string(number);
   }
 
   int line_number_ = 0;
@@ -104,7 +104,7 @@ TEST_F(MessageFilterTest, ReadsEveryKeywordUpToEndFilter) {
 
 TEST_F(MessageFilterTest, DefaultsForAnUnnamedBlockWithoutEndFilter) {
   std::unique_ptr<MessageFilter> filter = Parse("SCAN NETMAIL\nINCLUDE \"x\"\n", "");
-  EXPECT_EQ(filter->name, MessageText(12, "test.cfg") + "3");
+  EXPECT_EQ(filter->name, MessageText(kMsgFileLinePrefix, "test.cfg") + "3");
   EXPECT_EQ(filter->reply_from, "Morvex 09");
   EXPECT_EQ(filter->reply_attr, uint32_t{kAttrLocal});
   EXPECT_EQ(filter->reply_file, "");
@@ -123,22 +123,24 @@ TEST_F(MessageFilterTest, BlockErrorsAreFatalAndNameTheirLine) {
   const std::string scan = "SCAN NETMAIL\n";
   const std::string include = "INCLUDE \"x\"\n";
   const Case cases[] = {
-      {scan + "SCANNING *\n", 5, MessageText(28, "SCANNING")},
-      {scan + "REPLYWITH a.txt\nREPLYWITH b.txt\n", 6, MessageText(40, "REPLYWITH")},
-      {scan + "REPLYAREA NETMAIL\nREPLYAREA NETMAIL\n", 6, MessageText(40, "REPLYAREA")},
-      {scan + "REPLYFROM \"\"\nREPLYFROM x\n", 6, MessageText(40, "REPLYFROM")},
-      {scan + "REPLYAREA NOWHERE\n", 5, MessageText(41, "NOWHERE")},
-      {scan + "REPLYWITH a.txt DELPREV b.txt\n", 5, MessageText(42, "b.txt")},
-      {scan + "REPHEADER\nENDTXT\nREPHEADER\nENDTXT\n", 7, MessageText(116)},
-      {scan + "REPFOOTER\nENDTXT\nREPFOOTER\nENDTXT\n", 7, MessageText(117)},
+      {scan + "SCANNING *\n", 5, MessageText(kMsgUnknownKeyword, "SCANNING")},
+      {scan + "REPLYWITH a.txt\nREPLYWITH b.txt\n", 6,
+       MessageText(kMsgGivenTwiceInFilter, "REPLYWITH")},
+      {scan + "REPLYAREA NETMAIL\nREPLYAREA NETMAIL\n", 6,
+       MessageText(kMsgGivenTwiceInFilter, "REPLYAREA")},
+      {scan + "REPLYFROM \"\"\nREPLYFROM x\n", 6, MessageText(kMsgGivenTwiceInFilter, "REPLYFROM")},
+      {scan + "REPLYAREA NOWHERE\n", 5, MessageText(kMsgUnknownMessageArea, "NOWHERE")},
+      {scan + "REPLYWITH a.txt DELPREV b.txt\n", 5, MessageText(kMsgSecondReplyFile, "b.txt")},
+      {scan + "REPHEADER\nENDTXT\nREPHEADER\nENDTXT\n", 7, MessageText(kMsgHeaderTwice)},
+      {scan + "REPFOOTER\nENDTXT\nREPFOOTER\nENDTXT\n", 7, MessageText(kMsgFooterTwice)},
       // The areas and the condition are checked at the end of the block.
-      {include + "ENDFILTER\n", 5, MessageText(43)},
-      {"SCAN NOTHING.*\n" + include + "ENDFILTER\n", 6, MessageText(43)},
-      {"SCAN NETMAIL\nUNSCAN *\n" + include + "ENDFILTER\n", 7, MessageText(43)},
-      {scan + "ACTION DELETE\nENDFILTER\n", 6, MessageText(44)},
+      {include + "ENDFILTER\n", 5, MessageText(kMsgFilterScansNoArea)},
+      {"SCAN NOTHING.*\n" + include + "ENDFILTER\n", 6, MessageText(kMsgFilterScansNoArea)},
+      {"SCAN NETMAIL\nUNSCAN *\n" + include + "ENDFILTER\n", 7, MessageText(kMsgFilterScansNoArea)},
+      {scan + "ACTION DELETE\nENDFILTER\n", 6, MessageText(kMsgFilterWithoutCondition)},
       // Errors of the terms and actions name their line too.
-      {scan + "INCLUDE x\n", 5, MessageText(28, "x")},
-      {scan + "ACTION SHRED\n", 5, MessageText(33, "SHRED")},
+      {scan + "INCLUDE x\n", 5, MessageText(kMsgUnknownKeyword, "x")},
+      {scan + "ACTION SHRED\n", 5, MessageText(kMsgUnknownAction, "SHRED")},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParseFails(c.block), 1) << c.block;
@@ -159,10 +161,10 @@ TEST_F(MessageFilterTest, AnAreaTheFilterWritesIntoLeavesTheScan) {
   // EAS without UUE has no effect.
   EXPECT_EQ(filter->options, 0u);
   const std::string at_end = Line(10);
-  EXPECT_EQ(err(), Report(at_end, MessageText(49, "FIDO.SYSOP")) +
-                       Report(at_end, MessageText(49, "NETMAIL")) +
-                       Report(at_end, MessageText(49, "LOCAL.NEWS")) +
-                       Report(at_end, MessageText(88)));
+  EXPECT_EQ(err(), Report(at_end, MessageText(kMsgWrittenAreaNotScanned, "FIDO.SYSOP")) +
+                       Report(at_end, MessageText(kMsgWrittenAreaNotScanned, "NETMAIL")) +
+                       Report(at_end, MessageText(kMsgWrittenAreaNotScanned, "LOCAL.NEWS")) +
+                       Report(at_end, MessageText(kMsgEasNeedsUue)));
 }
 
 }  // namespace

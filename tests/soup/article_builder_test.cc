@@ -122,19 +122,19 @@ TEST_F(ArticleBuilderTest, SenderAddresseeAndSubject) {
       {{"From: Jane Doe <jane@example.com>", "Reply-To: r@x", "To: bob@example.org"},
        "Jane Doe <jane@example.com>",
        "bob@example.org"},
-      {{"Sender: s@x", "Reply-To: r@x"}, "r@x", MessageText(188)},
-      {{"Sender: s@x"}, "s@x", MessageText(188)},
+      {{"Sender: s@x", "Reply-To: r@x"}, "r@x", MessageText(kMsgArticleAddresseeAll)},
+      {{"Sender: s@x"}, "s@x", MessageText(kMsgArticleAddresseeAll)},
       {{"NNTP-Posting-Host: dial12.example.net"},
-       MessageText(64, "dial12.example.net"),
-       MessageText(188)},
-      {{}, MessageText(64), MessageText(188)},
+       MessageText(kMsgUnknownSender, "dial12.example.net"),
+       MessageText(kMsgArticleAddresseeAll)},
+      {{}, MessageText(kMsgUnknownSender), MessageText(kMsgArticleAddresseeAll)},
   };
   for (const Case& c : cases) {
     std::unique_ptr<Message> msg = Build(c.headers);
     EXPECT_EQ(msg->from, c.from);
     EXPECT_EQ(msg->to, c.to);
   }
-  EXPECT_EQ(MessageText(188), "All");
+  EXPECT_EQ(MessageText(kMsgArticleAddresseeAll), "All");
 }
 
 TEST_F(ArticleBuilderTest, MessageIdGivesAnMsgIdAndTheDateIsTakenAsWritten) {

@@ -159,7 +159,8 @@ TEST_F(SoupExporterTest, UnknownAreasAndAMissingNewsrc) {
   Write("news.test", "news", kLocal);
   Write("EMAIL", "mail", kLocal);
   ASSERT_EQ(Export(), 0);
-  EXPECT_EQ(err(), Report(MessageText(190, "no.such.group"), MessageText(193, "no.such.group")));
+  EXPECT_EQ(err(), Report(MessageText(kMsgSoupExportOfArea, "no.such.group"),
+                          MessageText(kMsgUnknownExportArea, "no.such.group")));
   EXPECT_EQ(PacketMessages(dir().Read("out/MvxNews.MSG")).size(), 1u);
   EXPECT_EQ(PacketMessages(dir().Read("out/MvxMail.MSG")).size(), 1u);
 
@@ -167,9 +168,9 @@ TEST_F(SoupExporterTest, UnknownAreasAndAMissingNewsrc) {
   fs::remove(Path("newsrc"));
   Write("EMAIL", "mail two", kLocal);
   ASSERT_EQ(Export(), 0);
-  EXPECT_EQ(err(),
-            Report(MessageText(192),
-                   MessageText(3, Params({"2 (No such file or directory)", Path("newsrc")}))));
+  EXPECT_EQ(err(), Report(MessageText(kMsgSoupExport),
+                          MessageText(kMsgCannotOpenFile,
+                                      Params({"2 (No such file or directory)", Path("newsrc")}))));
   EXPECT_EQ(Attributes("EMAIL"), (std::vector<uint32_t>{kSent, kLocal}));
 }
 
@@ -189,8 +190,8 @@ TEST_F(SoupExporterTest, AFailedWriteLeavesTheMessageUnsentAndThePacketWhole) {
   signal(SIGXFSZ, old_handler);
 
   EXPECT_EQ(exit_code, 1);
-  EXPECT_EQ(err(),
-            FatalReport(MessageText(190, "comp.misc"), MessageText(191, "27 (File too large)")));
+  EXPECT_EQ(err(), FatalReport(MessageText(kMsgSoupExportOfArea, "comp.misc"),
+                               MessageText(kMsgCannotWriteSoupMessage, "27 (File too large)")));
   const std::string packet = dir().Read("out/MvxNews.MSG");
   const std::vector<std::string> messages = PacketMessages(packet);
   ASSERT_EQ(messages.size(), 1u) << packet.size();

@@ -115,8 +115,9 @@ TEST_F(SoupImporterTest, SouperPacket) {
   ASSERT_EQ(Import(), 0) << err();
   EXPECT_EQ(err(), "");
   EXPECT_TRUE(ImportDirectory().empty());
-  EXPECT_EQ(guard_.console.out, MessageText(68) + "\ncomp.os.os2.announce: no such newsgroup\n" +
-                                    MessageText(77) + "\n");
+  EXPECT_EQ(guard_.console.out, MessageText(kMsgSoupErrorsBegin) +
+                                    "\ncomp.os.os2.announce: no such newsgroup\n" +
+                                    MessageText(kMsgSoupErrorsEnd) + "\n");
 
   auto news = Messages("comp.os.os2.misc");
   ASSERT_EQ(news.size(), 2u);
@@ -149,7 +150,7 @@ TEST_F(SoupImporterTest, SouperPacket) {
             "Gr\xfc\xdf"
             "e, Ann\r");
   // No From:, Reply-To: or Sender: at all.
-  EXPECT_EQ(mail[1]->from, MessageText(64, ""));
+  EXPECT_EQ(mail[1]->from, MessageText(kMsgUnknownSender, ""));
   EXPECT_EQ(mail[1]->subject, "Returned mail");
 }
 
@@ -158,10 +159,14 @@ TEST_F(SoupImporterTest, VSoupPacketWithBinaryFilesAndUnsupportedEncodings) {
   ASSERT_EQ(Import(), 0) << err();
   // The summary and the MMDF areas are reported and their files kept, even
   // though no area of those names is configured.
-  const std::string location3 = MessageText(185, Params({Path("in/0000003.MSG"), "comp.answers"}));
-  const std::string location4 = MessageText(185, Params({Path("in/0000004.MSG"), "mmdf.box"}));
-  EXPECT_EQ(err(), Report(location3, MessageText(204, Params({Path("in/0000003.MSG"), "ic"}))) +
-                       Report(location4, MessageText(204, Params({Path("in/0000004.MSG"), "Mn"}))));
+  const std::string location3 =
+      MessageText(kMsgSoupFileOfArea, Params({Path("in/0000003.MSG"), "comp.answers"}));
+  const std::string location4 =
+      MessageText(kMsgSoupFileOfArea, Params({Path("in/0000004.MSG"), "mmdf.box"}));
+  EXPECT_EQ(err(), Report(location3, MessageText(kMsgUnsupportedEncoding,
+                                                 Params({Path("in/0000003.MSG"), "ic"}))) +
+                       Report(location4, MessageText(kMsgUnsupportedEncoding,
+                                                     Params({Path("in/0000004.MSG"), "Mn"}))));
   EXPECT_EQ(ImportDirectory(), (std::vector<std::string>{"0000003.IDX", "0000004.MSG"}));
 
   auto mail = Messages("EMAIL");
@@ -188,7 +193,8 @@ TEST_F(SoupImporterTest, PrefixesOutsideTheImportDirectoryAreSkipped) {
   ASSERT_EQ(Import(), 0) << err();
   std::string expected;
   for (const std::string& prefix : prefixes) {
-    expected += Report(MessageText(182), MessageText(230, Params({prefix, Path("in/")})));
+    expected += Report(MessageText(kMsgSoupImport),
+                       MessageText(kMsgSoupPrefixNotPlainName, Params({prefix, Path("in/")})));
   }
   EXPECT_EQ(err(), expected);
   EXPECT_TRUE(Messages("news.test").empty());
@@ -214,10 +220,11 @@ TEST_F(SoupImporterTest, DamagedMessageFiles) {
       {"no body", "un", "#! rnews 9\nSubject: only a header", 1, false, ""},
       {"only separators", "un", "#! rnews 1\n#! rnews 2\n#! rnews 3\n", 3, false, ""},
       {"length past the end", "Bn", Binary({good, good}) + BigEndian(1000) + "short", 2, true,
-       MessageText(231, "3\f1000\f5")},
-      {"partial length", "Bn", Binary({good}) + "\0\0"s, 1, true, MessageText(231, "2\f4\f2")},
+       MessageText(kMsgSoupMessageBeyondFile, "3\f1000\f5")},
+      {"partial length", "Bn", Binary({good}) + "\0\0"s, 1, true,
+       MessageText(kMsgSoupMessageBeyondFile, "2\f4\f2")},
       {"huge length", "Bn", BigEndian(0xFFFFFFFF) + good, 0, true,
-       MessageText(231, "1\f4294967295\f18")},
+       MessageText(kMsgSoupMessageBeyondFile, "1\f4294967295\f18")},
       {"empty message", "Bn", Binary({""}), 1, false, ""},
   };
   for (const Case& c : cases) {
@@ -233,12 +240,13 @@ TEST_F(SoupImporterTest, DamagedMessageFiles) {
     ASSERT_EQ(Import(), 0) << err();
     EXPECT_EQ(Messages("news.test").size(), c.messages);
     if (c.kept) {
-      const std::string location = MessageText(185, Params({Path("in/0000001.MSG"), "news.test"}));
-      EXPECT_EQ(err(),
-                Report(location, c.report) +
-                    Report(location,
-                           MessageText(232, Params({Path("in/0000001.MSG"), IntToStr(c.messages),
-                                                    Path("in/0000001.MSG.kept")}))));
+      const std::string location =
+          MessageText(kMsgSoupFileOfArea, Params({Path("in/0000001.MSG"), "news.test"}));
+      EXPECT_EQ(err(), Report(location, c.report) +
+                           Report(location,
+                                  MessageText(kMsgSoupFileKept,
+                                              Params({Path("in/0000001.MSG"), IntToStr(c.messages),
+                                                      Path("in/0000001.MSG.kept")}))));
       EXPECT_EQ(ImportDirectory(), std::vector<std::string>{"0000001.MSG.kept"});
       EXPECT_EQ(dir().Read("in/0000001.MSG.kept"), c.bytes);
     } else {
@@ -277,10 +285,11 @@ TEST_F(SoupImporterTest, FatalErrorsLeaveThePacket) {
   };
   const std::vector<Case> cases = {
       {"0000001\tnews.test\tun\n", "Subject: no separator\n\nbody\n",
-       FatalReport(MessageText(185, Params({Path("in/0000001.MSG"), "news.test"})),
-                   MessageText(186, "#! rnews "))},
+       FatalReport(MessageText(kMsgSoupFileOfArea, Params({Path("in/0000001.MSG"), "news.test"})),
+                   MessageText(kMsgSoupSeparatorMissing, "#! rnews "))},
       {"0000001\tno.such.group\tun\n", "#! rnews 1\n",
-       FatalReport(MessageText(182), MessageText(41, "no.such.group"))},
+       FatalReport(MessageText(kMsgSoupImport),
+                   MessageText(kMsgUnknownMessageArea, "no.such.group"))},
   };
   for (const Case& c : cases) {
     dir().Write("in/AREAS", c.areas);
@@ -313,12 +322,15 @@ TEST_F(SoupImporterTest, AFileWhoseMessagesCouldNotAllBeWrittenIsKept) {
   ASSERT_EQ(mail.size(), 2u);
   EXPECT_EQ(mail[0]->subject, "small");
   EXPECT_EQ(mail[1]->subject, "small too");
-  const std::string location = MessageText(185, Params({Path("in/0000001.MSG"), "Email"}));
-  EXPECT_NE(err().find(Report(location, MessageText(31, "27 (File too large)\fEmail"))),
+  const std::string location =
+      MessageText(kMsgSoupFileOfArea, Params({Path("in/0000001.MSG"), "Email"}));
+  EXPECT_NE(err().find(Report(location,
+                              MessageText(kMsgCannotWriteIntoArea, "27 (File too large)\fEmail"))),
             std::string::npos)
       << err();
-  EXPECT_NE(err().find(Report(location, MessageText(232, Params({Path("in/0000001.MSG"), "2",
-                                                                 Path("in/0000001.MSG.kept")})))),
+  EXPECT_NE(err().find(Report(
+                location, MessageText(kMsgSoupFileKept, Params({Path("in/0000001.MSG"), "2",
+                                                                Path("in/0000001.MSG.kept")})))),
             std::string::npos)
       << err();
   EXPECT_EQ(dir().Read("in/0000001.MSG.kept"), packet);
@@ -349,7 +361,8 @@ TEST_F(SoupImporterTest, ATerminationSignalStopsTheImport) {
 TEST_F(SoupImporterTest, ErrorsFileWithoutAreas) {
   dir().Write("in/Errors", "first\r\nsecond\n");
   ASSERT_EQ(Import(), 0);
-  EXPECT_EQ(guard_.console.out, MessageText(68) + "\nfirst\nsecond\n" + MessageText(77) + "\n");
+  EXPECT_EQ(guard_.console.out, MessageText(kMsgSoupErrorsBegin) + "\nfirst\nsecond\n" +
+                                    MessageText(kMsgSoupErrorsEnd) + "\n");
   EXPECT_TRUE(ImportDirectory().empty());
 }
 

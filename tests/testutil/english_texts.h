@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "config/message_ids.h"
+
 namespace morvex::testing {
 
 // Message `number` of the English file with its parameters, in code page
