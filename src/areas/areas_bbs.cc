@@ -37,7 +37,7 @@ std::string AreaLine(std::string line) {
 
 void ReadAreasBbs(const std::string& name) {
   const std::string file_name = InProgramDir(name);
-  SavedConfigLocation saved_location;
+  ScopedReportHeading heading;
   std::vector<std::string> lines;
   if (int error = ReadForeignTextLines(file_name, &lines); error != 0) {
     FatalError(MessageText(kMsgAreasBbsFile),
@@ -46,7 +46,7 @@ void ReadAreasBbs(const std::string& name) {
   const std::string prefix = MessageText(kMsgFileLinePrefix, file_name);
   bool first_line_seen = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    g.config_location = prefix + IntToStr(static_cast<int32_t>(i + 1));
+    heading.Set(prefix + IntToStr(static_cast<int32_t>(i + 1)));
     const std::string line = TrimBlanks(lines[i]);
     if (IsCommentOrEmpty(line)) continue;
     if (!first_line_seen) {

@@ -2,14 +2,9 @@
 
 #include <string_view>
 
-#include "config/globals.h"
 #include "platform/file.h"
 
 namespace morvex {
-
-SavedConfigLocation::SavedConfigLocation() : saved_(g.config_location) {}
-
-SavedConfigLocation::~SavedConfigLocation() { g.config_location = saved_; }
 
 int ReadForeignTextLines(const std::string& name, std::vector<std::string>* lines) {
   lines->clear();

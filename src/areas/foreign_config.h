@@ -1,5 +1,5 @@
-// What the readers of other software's configuration files share: the
-// ConfigLocation they set while they read, and how they read a text file.
+// What the readers of other software's configuration files share: how they
+// read a text file.
 #ifndef MORVEX_AREAS_FOREIGN_CONFIG_H_
 #define MORVEX_AREAS_FOREIGN_CONFIG_H_
 
@@ -8,18 +8,6 @@
 #include <vector>
 
 namespace morvex {
-
-// Saves ConfigLocation and puts it back when destroyed.
-class SavedConfigLocation {
- public:
-  SavedConfigLocation();
-  ~SavedConfigLocation();
-  SavedConfigLocation(const SavedConfigLocation&) = delete;
-  SavedConfigLocation& operator=(const SavedConfigLocation&) = delete;
-
- private:
-  std::string saved_;
-};
 
 // The largest text file of another program that is read (far above any
 // AREAS.BBS or tosser configuration).

@@ -122,9 +122,10 @@ void ReadRecords(const std::string& name, std::size_t record_size, const std::st
                MessageText(kMsgCannotOpenFile, Params({FormatFileError(file.error()), name})));
   }
   const std::string prefix = MessageText(kMsgFileRecordPrefix, name);
+  ScopedReportHeading record_heading;
   std::string record;
   for (int32_t number = 1;; ++number) {
-    g.config_location = prefix + IntToStr(number);
+    record_heading.Set(prefix + IntToStr(number));
     ReadUpTo(file, name, record_size, &record);
     if (record.size() < record_size) break;
     handle(Bytes(record));
@@ -134,7 +135,6 @@ void ReadRecords(const std::string& name, std::size_t record_size, const std::st
 }  // namespace
 
 void ReadLoraConfig(const std::string& directory) {
-  SavedConfigLocation saved_location;
   std::string dir = InProgramDir(directory);
   if (!dir.empty() && dir.back() != '/') dir += '/';
   const std::string config_name = dir + lora::kConfigFileName;

@@ -75,7 +75,7 @@ void TakeAddress(std::string rest) {
 
 void ReadSquishConfig(const std::string& name) {
   const std::string file_name = InProgramDir(name);
-  SavedConfigLocation saved_location;
+  ScopedReportHeading heading;
   std::vector<std::string> lines;
   if (int error = ReadForeignTextLines(file_name, &lines); error != 0) {
     FatalError(MessageText(kMsgSquishConfiguration),
@@ -83,7 +83,7 @@ void ReadSquishConfig(const std::string& name) {
   }
   const std::string prefix = MessageText(kMsgFileLinePrefix, file_name);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    g.config_location = prefix + IntToStr(static_cast<int32_t>(i + 1));
+    heading.Set(prefix + IntToStr(static_cast<int32_t>(i + 1)));
     std::string rest = TrimBlanks(lines[i]);
     if (rest.empty() || rest[0] == ';') continue;
     const std::string keyword = UpperCase(ShortString(NextToken(&rest, ' '), kKeywordMax));

@@ -152,7 +152,8 @@ class ConfigReader {
     std::string argument;  // trimmed, at most 240 characters
   };
 
-  void ReadLines(ConfigFile& file);
+  // Reads every line, naming each in `heading`.
+  void ReadLines(ConfigFile& file, ScopedReportHeading& heading);
   void Handle(Line& line);
   void HandleTemplate(const KeywordEntry& entry, Line& line);
   void RefuseRereading(const ConfigFile& file);
@@ -171,7 +172,7 @@ class ConfigReader {
 
 void ConfigReader::Read(const std::string& name) {
   std::string file_name = InProgramDir(name);
-  std::string saved_location = g.config_location;
+  ScopedReportHeading heading;
   if (static_cast<int>(reading_.size()) >= kMaxConfigDepth) {
     FatalError(g.config_location, MessageText(kMsgIncludeTooDeep, IntToStr(kMaxConfigDepth)));
   }
@@ -182,9 +183,8 @@ void ConfigReader::Read(const std::string& name) {
   }
   RefuseRereading(file);
   ShowProgress(MessageText(kMsgReadingFile, file_name));
-  ReadLines(file);
+  ReadLines(file, heading);
   reading_.pop_back();
-  g.config_location = saved_location;
   ClearProgress();
 }
 
@@ -202,7 +202,7 @@ void ConfigReader::RefuseRereading(const ConfigFile& file) {
   reading_.push_back(identity);
 }
 
-void ConfigReader::ReadLines(ConfigFile& file) {
+void ConfigReader::ReadLines(ConfigFile& file, ScopedReportHeading& heading) {
   // The location prefix, message 12 with the file name; taken again when a
   // language keyword has changed the language, so that reports do not mix two.
   int prefix_language = g.settings.language;
@@ -215,7 +215,7 @@ void ConfigReader::ReadLines(ConfigFile& file) {
       prefix = MessageText(kMsgFileLinePrefix, file.name());
     }
     ++line_number;
-    g.config_location = prefix + IntToStr(line_number);
+    heading.Set(prefix + IntToStr(line_number));
     if (!IsKeywordLine(text)) continue;
     RejectNulByte(text);
     Line line{file, prefix, line_number, {}, {}};
@@ -225,7 +225,7 @@ void ConfigReader::ReadLines(ConfigFile& file) {
     Handle(line);
   }
   if (file.error() != 0) {
-    g.config_location = prefix + IntToStr(line_number + 1);
+    heading.Set(prefix + IntToStr(line_number + 1));
     EndRunUnexpected(
         MessageText(kMsgCannotReadFile, Params({FormatFileError(file.error()), file.name()})));
   }

@@ -1,8 +1,10 @@
 #include "config/log.h"
 
+#include <exception>
 #include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "config/globals.h"
 #include "config/message_catalog.h"
@@ -216,6 +218,19 @@ void FatalError(std::string_view heading, std::string_view detail) {
   Report(MessageText(kMsgFatalErrorIn, heading), detail);
   EndRun(kExitFatal);
 }
+
+ScopedReportHeading::ScopedReportHeading()
+    : saved_(g.config_location), exceptions_at_start_(std::uncaught_exceptions()) {}
+
+ScopedReportHeading::ScopedReportHeading(std::string heading) : ScopedReportHeading() {
+  Set(std::move(heading));
+}
+
+ScopedReportHeading::~ScopedReportHeading() {
+  if (std::uncaught_exceptions() == exceptions_at_start_) g.config_location = std::move(saved_);
+}
+
+void ScopedReportHeading::Set(std::string heading) { g.config_location = std::move(heading); }
 
 void ShowProgress(std::string_view text) {
   if (!OutputIsTerminal()) return;

@@ -59,6 +59,29 @@ void ReportError(std::string_view heading, std::string_view detail);
 // then the run ends with exit code 1 (throws RunEnd to unwind to main).
 [[noreturn]] void FatalError(std::string_view heading, std::string_view detail);
 
+// The heading of reports (g.config_location) for the length of a scope: the
+// one place that changes it and puts it back. Constructed, it keeps the
+// heading of the moment (and, given one, makes `heading` the current one);
+// destroyed at the normal end of its scope, it puts the kept heading back.
+// A fatal report or a fault unwinding through it leaves the heading of the
+// place where the run stopped, which the report of an unexpected fault then
+// names (ReportUnexpectedFault, run_end.h).
+class ScopedReportHeading {
+ public:
+  ScopedReportHeading();
+  explicit ScopedReportHeading(std::string heading);
+  ~ScopedReportHeading();
+  ScopedReportHeading(const ScopedReportHeading&) = delete;
+  ScopedReportHeading& operator=(const ScopedReportHeading&) = delete;
+
+  // Makes `heading` the current one (the next line of a file being read).
+  void Set(std::string heading);
+
+ private:
+  std::string saved_;
+  int exceptions_at_start_;
+};
+
 // Console progress: carriage return, `text`, erase to the end of the line.
 // Only on a terminal; nothing otherwise.
 void ShowProgress(std::string_view text);

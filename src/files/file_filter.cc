@@ -23,15 +23,16 @@ class BlockParser {
         prefix_(MessageText(kMsgFilterLinePrefix, Params({filter->name, file_name}))),
         filter_(filter) {}
 
-  // Reads up to ENDFILTER; false when the file ended first.
+  // Reads up to ENDFILTER; false when the file ended first. The lines are
+  // named in the report heading until the parser goes.
   bool ReadBlock() {
     // A file that ends right after the BEGINFILEFILTER line is reported
     // under the filter's name too.
-    g.config_location = prefix_ + IntToStr(line_number_);
+    heading_.Set(prefix_ + IntToStr(line_number_));
     std::string text;
     while (file_.ReadLine(&text)) {
       ++line_number_;
-      g.config_location = prefix_ + IntToStr(line_number_);
+      heading_.Set(prefix_ + IntToStr(line_number_));
       const std::string line = TrimBlanks(text);
       if (!IsKeywordLine(line)) continue;
       RejectNulByte(line);
@@ -43,7 +44,7 @@ class BlockParser {
       Handle(keyword, argument);
     }
     if (file_.error() != 0) {
-      g.config_location = prefix_ + IntToStr(line_number_ + 1);
+      heading_.Set(prefix_ + IntToStr(line_number_ + 1));
       EndRunUnexpected(
           MessageText(kMsgCannotReadFile, Params({FormatFileError(file_.error()), file_.name()})));
     }
@@ -135,6 +136,7 @@ class BlockParser {
   int& line_number_;
   const std::string prefix_;
   FileFilter* filter_;
+  ScopedReportHeading heading_;
 };
 
 }  // namespace
@@ -147,7 +149,6 @@ FileFilter::~FileFilter() {
 std::unique_ptr<FileFilter> ParseFileFilter(ConfigFile& file, int& line_number,
                                             const std::string& file_name,
                                             const std::string& filter_name) {
-  const std::string saved_location = g.config_location;
   auto filter = std::make_unique<FileFilter>();
   filter->name = filter_name.empty() ? MessageText(kMsgUnnamedFilter) : filter_name;
   BlockParser parser(file, line_number, file_name, filter.get());
@@ -159,7 +160,6 @@ std::unique_ptr<FileFilter> ParseFileFilter(ConfigFile& file, int& line_number,
     FatalError(g.config_location, MessageText(kMsgFileFilterWithoutSelect));
   }
   if (g.settings.debug) DumpFileFilter(*filter);
-  g.config_location = saved_location;
   return filter;
 }
 

@@ -226,7 +226,7 @@ void FinishFileFilter(FileFilter& filter) {
 
 void RunFileFilters() {
   if (g.file_filter_list == nullptr || g.file_filter_list->Count() == 0) return;
-  const std::string saved_location = g.config_location;
+  ScopedReportHeading heading;
   ShowProgress(MessageText(kMsgFileFilters));
   const std::string known_files_name = g.program_dir + kKnownFilesName;
   KnownFilesReading reading;
@@ -243,9 +243,10 @@ void RunFileFilters() {
   StageCounts counts;
   for (FileArea* area : *g.file_area_list) {
     CheckForTermination();
-    g.config_location = MessageText(kMsgFileArea, area->tag);
-    ShowProgress(g.config_location);
-    if (g.settings.debug) LogLine(g.config_location);
+    const std::string area_heading = MessageText(kMsgFileArea, area->tag);
+    heading.Set(area_heading);
+    ShowProgress(area_heading);
+    if (g.settings.debug) LogLine(area_heading);
     const std::vector<FileFilter*> filters = FiltersOf(*area);
     if (filters.empty()) continue;
     RunFiltersOverArea(*area, filters, *old_list, new_files, &counts);
@@ -268,7 +269,6 @@ void RunFileFilters() {
   ClearProgress();
   old_list.reset();
   SaveKnownFiles(*new_list, known_files_name);
-  g.config_location = saved_location;
 }
 
 }  // namespace morvex

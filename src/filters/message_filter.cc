@@ -17,10 +17,11 @@ namespace {
 
 class FilterBlockReader {
  public:
-  FilterBlockReader(ConfigFile& file, int& line_number, MessageFilter& filter, std::string heading)
-      : file_(file), line_number_(line_number), filter_(filter), heading_(std::move(heading)) {}
+  FilterBlockReader(ConfigFile& file, int& line_number, MessageFilter& filter, std::string prefix)
+      : file_(file), line_number_(line_number), filter_(filter), prefix_(std::move(prefix)) {}
 
-  // Reads the lines up to ENDFILTER or the end of the file.
+  // Reads the lines up to ENDFILTER or the end of the file, naming each in
+  // the report heading until the reader goes.
   void ReadLines();
 
  private:
@@ -34,15 +35,16 @@ class FilterBlockReader {
   ConfigFile& file_;
   int& line_number_;
   MessageFilter& filter_;
-  const std::string heading_;  // message 39: followed by the line number
+  const std::string prefix_;  // message 39: followed by the line number
   bool reply_from_given_ = false;
+  ScopedReportHeading heading_;
 };
 
 void FilterBlockReader::ReadLines() {
   std::string text;
   while (file_.ReadLine(&text)) {
     ++line_number_;
-    g.config_location = heading_ + IntToStr(line_number_);
+    heading_.Set(prefix_ + IntToStr(line_number_));
     const std::string line = TrimBlanks(text);
     if (!IsKeywordLine(line)) continue;
     RejectNulByte(line);
@@ -128,7 +130,7 @@ void FilterBlockReader::ReplyText(std::optional<TemplateLines>* slot, int twice_
   if (slot->has_value()) {
     FatalError(g.config_location, MessageText(twice_message));
   }
-  *slot = ReadTemplate(file_, heading_, line_number_);
+  *slot = ReadTemplate(file_, prefix_, line_number_);
 }
 
 // Message 49 for every area an action writes into that the filter scans;
@@ -159,7 +161,6 @@ bool MessageFilter::AnswersFileRequests() const {
 std::unique_ptr<MessageFilter> ParseFilterBlock(ConfigFile& file, int& line_number,
                                                 const std::string& file_name,
                                                 const std::string& name) {
-  const std::string saved_location = g.config_location;
   auto filter = std::make_unique<MessageFilter>();
   filter->name =
       name.empty() ? MessageText(kMsgFileLinePrefix, file_name) + IntToStr(line_number) : name;
@@ -180,7 +181,6 @@ std::unique_ptr<MessageFilter> ParseFilterBlock(ConfigFile& file, int& line_numb
     filter->options &= ~uint32_t{kReplyEas};
   }
   if (g.settings.debug) DumpFilter(*filter);
-  g.config_location = saved_location;
   return filter;
 }
 

@@ -90,11 +90,13 @@ void StopOnSignal(Area& area, int32_t start, int32_t position) {
   }
 }
 
-// Examines the messages after `start` that are in the open area now;
-// returns the position to store.
-int32_t ScanMessages(const ActiveFilters& active, Area& area, int32_t start) {
+// Examines the messages after `start` that are in the open area now,
+// showing the position after the area's `heading`; returns the position to
+// store.
+int32_t ScanMessages(const ActiveFilters& active, Area& area, int32_t start,
+                     const std::string& heading) {
   MessageBase& base = *area.base;
-  const std::string progress = ShortString(g.config_location, kProgressWidth - 8) + "  ";
+  const std::string progress = ShortString(heading, kProgressWidth - 8) + "  ";
   int32_t end = base.Count();  // replies written into the area come after it
   int32_t index = start + 1;
   std::unique_ptr<Message> message;
@@ -132,15 +134,16 @@ int32_t ScanMessages(const ActiveFilters& active, Area& area, int32_t start) {
 }
 
 void FilterArea(Area& area) {
-  g.config_location = MessageText(kMsgMessageArea, area.tag);
-  ShowProgress(ShortString(g.config_location, kProgressWidth));
-  if (g.settings.debug) LogLine(TrimBlanks(g.config_location));
+  const std::string heading = MessageText(kMsgMessageArea, area.tag);
+  ScopedReportHeading report_heading(heading);
+  ShowProgress(ShortString(heading, kProgressWidth));
+  if (g.settings.debug) LogLine(TrimBlanks(heading));
   const ActiveFilters active = FiltersScanning(area);
   if (active.empty()) return;
 
   OpenForScan(active, area);
   const int32_t start = g.settings.rescan ? 0 : area.base->GetLastRead(area.ScanUserNumber());
-  const int32_t position = ScanMessages(active, area, start);
+  const int32_t position = ScanMessages(active, area, start, heading);
   StorePosition(area, start, position);
   CloseAfterScan(active, area);
 }
@@ -167,11 +170,9 @@ void LogStatistics() {
 }  // namespace
 
 void RunMessageFilters() {
-  const std::string saved_location = g.config_location;
   for (Area* area : *g.area_list) FilterArea(*area);
   LogStatistics();
   ClearProgress();
-  g.config_location = saved_location;
 }
 
 }  // namespace morvex

@@ -156,9 +156,7 @@ class SoupExporter {
  public:
   void Run() {
     if (g.settings.debug) LogLine(MessageText(kMsgSoupExport));
-    const std::string saved_location = g.config_location;
     if (ExportNews()) ExportMail();
-    g.config_location = saved_location;
     if (exported_ != 0) LogLine(MessageText(kMsgMessagesExported, IntToStr(exported_)));
     ClearProgress();
   }
@@ -211,10 +209,9 @@ class SoupExporter {
 }  // namespace
 
 bool ExportArea(SharedFile& packet, std::string_view area_name, int* exported) {
-  const std::string saved_location = g.config_location;
   const std::string heading = MessageText(kMsgSoupExportOfArea, area_name);
-  g.config_location = TrimBlanks(heading);
-  if (g.settings.debug) LogLine(g.config_location);
+  ScopedReportHeading report_heading(TrimBlanks(heading));
+  if (g.settings.debug) LogLine(TrimBlanks(heading));
   ShowProgress(ShortString(heading, kProgressWidth));
 
   bool any = false;
@@ -227,7 +224,6 @@ bool ExportArea(SharedFile& packet, std::string_view area_name, int* exported) {
     any = AreaExport(*area, area_name, !IsMailArea(area_name)).Run(packet, exported);
     area->CloseBase();
   }
-  g.config_location = saved_location;
   return any;
 }
 

@@ -301,10 +301,10 @@ class SoupImporter {
 };
 
 void SoupImporter::Run() {
-  const std::string saved_location = g.config_location;
-  g.config_location = stage_location_;
-  ImportAreasFile();
-  g.config_location = saved_location;
+  {
+    ScopedReportHeading heading(stage_location_);
+    ImportAreasFile();
+  }
   ClearProgress();
   ShowErrorsFile();
 }
@@ -353,10 +353,8 @@ void SoupImporter::ImportAreasLine(const std::string& line) {
     return;
   }
   if (!IsSupportedEncoding(letter)) {
-    g.config_location = MessageText(kMsgSoupFileOfArea, Params({file_name, entry.area_name}));
-    ReportError(g.config_location,
+    ReportError(MessageText(kMsgSoupFileOfArea, Params({file_name, entry.area_name})),
                 MessageText(kMsgUnsupportedEncoding, Params({file_name, entry.encoding})));
-    g.config_location = stage_location_;
     return;
   }
 
@@ -370,10 +368,10 @@ void SoupImporter::ImportAreasLine(const std::string& line) {
   if (!area->OpenBase()) {
     FatalError(g.config_location, MessageText(kMsgCannotOpenArea, entry.area_name));
   }
-  g.config_location = MessageText(kMsgSoupFileOfArea, Params({file_name, entry.area_name}));
+  ScopedReportHeading heading(
+      MessageText(kMsgSoupFileOfArea, Params({file_name, entry.area_name})));
   ImportMessageFile(*area, file_name, letter, entry.area_name);
   area->CloseBase();
-  g.config_location = stage_location_;
 }
 
 void SoupImporter::ImportMessageFile(Area& area, const std::string& file_name, char encoding,
