@@ -106,7 +106,7 @@ bool Area::ParseAreaLine(std::string_view text) {
       return Fail(kMsgUnknownAreaKind);
   }
   path = NextToken(&rest, ' ');
-  ParseAttributes(rest, &default_attributes);
+  ReadAttributeCodes(rest, &default_attributes);
   return true;
 }
 
@@ -143,7 +143,7 @@ bool Area::ParseAreaDefLine(std::string_view text) {
   }
   if (rest.empty() || rest[0] != '(') return Fail(kMsgAttributesNotInParentheses);
   rest.erase(0, 1);
-  ParseAttributes(NextToken(&rest, ')'), &default_attributes);
+  ReadAttributeCodes(NextToken(&rest, ')'), &default_attributes);
   if (!rest.empty() && rest[0] == '"') {
     rest.erase(0, 1);
     origin = NextToken(&rest, '"');
@@ -268,6 +268,12 @@ int32_t Area::ScanUserNumber() const {
 }
 
 std::string DefinitionErrorText(uint16_t code) { return MessageText(code); }
+
+void ReadAttributeCodes(std::string_view text, uint32_t* attr) {
+  for (const std::string& word : ParseAttributes(text, attr)) {
+    ReportError(g.config_location, MessageText(kMsgUnknownAttribute, word));
+  }
+}
 
 std::string BaseErrorText(int code) {
   return code >= kBaseNotOpen ? IntToStr(code) : FormatFileError(code);

@@ -12,7 +12,7 @@
 //    N (netmail) or L (local). A news area needs AREADEF.
 //  - kind: NET, ECHO, LOCAL or NEWS; format: SQUISH or FTS1 (any case); the
 //    group is read and ignored; address "." means the main address.
-//  - attributes: three-letter codes (PVT, CRA, HLD, ...; see ParseAttributes).
+//  - attributes: three-letter codes (PVT, CRA, HLD, ...; see ReadAttributeCodes).
 //
 // Errors, kept in error_code as the message number while valid is false (the
 // caller reports them fatally, see DefinitionErrorText):
@@ -124,6 +124,11 @@ class Area {
 // The text of a definition error (an error_code: the message number), without
 // parameters.
 std::string DefinitionErrorText(uint16_t code);
+
+// The attribute codes of `text` ORed into *attr (ParseAttributes), each word
+// it does not know reported (message 1) under ConfigLocation and skipped:
+// the attributes of area definitions and of filter blocks.
+void ReadAttributeCodes(std::string_view text, uint32_t* attr);
 
 // A message-base error code as reports show it: the bases' own codes (1000
 // and above) as the number, system codes with their description.

@@ -69,7 +69,7 @@ bool FilterBlockReader::Handle(const std::string& keyword, const std::string& re
   } else if (keyword == "REPLYAREA") {
     ReplyArea(rest);
   } else if (keyword == "REPLYATTR") {
-    ParseAttributes(rest, &filter_.reply_attr);
+    ReadAttributeCodes(rest, &filter_.reply_attr);
   } else if (keyword == "REPLYFROM") {
     ReplyFrom(rest);
   } else if (keyword == "REPHEADER") {

@@ -5,8 +5,6 @@
 #include <cstring>
 
 #include "config/globals.h"
-#include "config/log.h"
-#include "config/message_catalog.h"
 #include "platform/clock.h"
 #include "support/dates.h"
 #include "support/text.h"
@@ -433,7 +431,8 @@ bool IsTrailerLine(std::string_view line) {
 
 // --- Attributes -------------------------------------------------------------
 
-void ParseAttributes(std::string_view text, uint32_t* attr) {
+std::vector<std::string> ParseAttributes(std::string_view text, uint32_t* attr) {
+  std::vector<std::string> unknown;
   size_t at = 0;
   while (at < text.size()) {
     while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
@@ -451,8 +450,9 @@ void ParseAttributes(std::string_view text, uint32_t* attr) {
         break;
       }
     }
-    if (!known) ReportError(g.config_location, MessageText(kMsgUnknownAttribute, word));
+    if (!known) unknown.push_back(word);
   }
+  return unknown;
 }
 
 std::string AttributeText(uint32_t attr) {

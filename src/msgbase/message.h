@@ -160,9 +160,10 @@ void AddLines(Message& msg, const std::vector<std::string>& list);
 bool IsTrailerLine(std::string_view line);
 
 // ORs into *attr the bits named by the three-letter codes of `text`
-// (PVT CRA SNT ATT LOC HLD FRQ CFM ARQ URQ; R/O ignored); reports an unknown
-// word with message 1 under ConfigLocation and goes on.
-void ParseAttributes(std::string_view text, uint32_t* attr);
+// (PVT CRA SNT ATT LOC HLD FRQ CFM ARQ URQ, any case; R/O ignored). Returns
+// the words it does not know, upper-cased, in their order, for the caller to
+// report; they change nothing.
+std::vector<std::string> ParseAttributes(std::string_view text, uint32_t* attr);
 // "Priv Crash ..." texts of the bits set, each with its trailing blank.
 std::string AttributeText(uint32_t attr);
 

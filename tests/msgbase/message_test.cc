@@ -373,10 +373,11 @@ TEST(AttributeTest, TextAndCodes) {
             "Priv Crash Read Sent FAtt Fwd Orphan Kill Loc Hold FReq RRQ Cpt ARq URq Scanned ");
 
   uint32_t attr = 0;
-  ParseAttributes("pvt xyz\tcra R/O", &attr);  // XYZ is reported and skipped
+  EXPECT_EQ(ParseAttributes("pvt xyz\tcra R/O Pv", &attr),
+            (std::vector<std::string>{"XYZ", "PV"}));  // returned and skipped
   EXPECT_EQ(attr, kAttrPrivate | kAttrCrash);
   attr = kAttrSent;
-  ParseAttributes("  snt att loc hld frq cfm arq urq ", &attr);
+  EXPECT_TRUE(ParseAttributes("  snt att loc hld frq cfm arq urq ", &attr).empty());
   EXPECT_EQ(attr, kAttrSent | kAttrFileAttached | kAttrLocal | kAttrHold | kAttrFileRequest |
                       kAttrReturnReceiptRequest | kAttrAuditRequest | kAttrUpdateRequest);
 }
