@@ -79,7 +79,7 @@ std::vector<Message> Prototypes() {
 }
 
 bool WriteBase(const std::string& path, int count) {
-  morvex::SquishBase base(path);
+  morvex::SquishBase base(path, morvex::bench::kRunBaseOptions);
   if (!base.Acquire()) return false;
   std::vector<Message> prototypes = Prototypes();
   for (int i = 0; i < count; ++i) {
@@ -137,7 +137,7 @@ double ReadByMessage(const std::string& path) {
 
 // The part of the stage that is the base's: ReadMessage of every message.
 double ReadMessages(const std::string& path) {
-  morvex::SquishBase base(path);
+  morvex::SquishBase base(path, morvex::bench::kRunBaseOptions);
   const double start = CpuSeconds();
   if (!base.Acquire()) std::abort();
   std::size_t lines = 0;

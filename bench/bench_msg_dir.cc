@@ -160,7 +160,7 @@ int main() {
   for (int i = 0; i < count; ++i) {
     messages.push_back(SampleMessage(i));
     morvex::Message prepared = messages.back();
-    prepared.PrepareKludges();
+    prepared.PrepareKludges(morvex::kProgramId);
     images.push_back(morvex::EncodeMsgFile(prepared));
   }
   std::printf("%d messages of %zu bytes in %s, processor times, best of %d\n", count,
@@ -175,7 +175,7 @@ int main() {
     fs::create_directories(ours_dir);
     fs::create_directories(plain_dir);
     plain_write = std::min(plain_write, PlainWrite(plain_dir, images));
-    morvex::MsgDirBase base(ours_dir);
+    morvex::MsgDirBase base(ours_dir, morvex::bench::kRunBaseOptions);
     if (!base.Acquire()) {
       std::fprintf(stderr, "cannot open %s: %d\n", ours_dir.c_str(), base.LastError());
       return 1;
@@ -203,7 +203,7 @@ int main() {
     plain_read = std::min(plain_read, PlainRead(ours_dir, count, &bytes));
     block_read = std::min(block_read, BlockRead(ours_dir, count, &bytes));
     const double open_start = CpuSeconds();
-    morvex::MsgDirBase base(ours_dir);
+    morvex::MsgDirBase base(ours_dir, morvex::bench::kRunBaseOptions);
     if (!base.Acquire() || base.Count() != count) {
       std::fprintf(stderr, "listing gave %d messages\n", base.Count());
       return 1;
@@ -224,7 +224,7 @@ int main() {
 
   // (c) Last-read pointers.
   {
-    morvex::MsgDirBase base(ours_dir);
+    morvex::MsgDirBase base(ours_dir, morvex::bench::kRunBaseOptions);
     if (!base.Acquire()) return 1;
     const int pointer_ops = count;
     const double set_start = CpuSeconds();

@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
       std::filesystem::remove(base_path + extension);
     }
     {
-      SquishBase base(base_path);
+      SquishBase base(base_path, morvex::bench::kRunBaseOptions);
       double start = CpuSeconds();
       if (!base.Acquire()) return 1;
       for (int i = 0; i < n; ++i) {
@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
   long grown_kb = 0;
   size_t checksum = 0;
   for (int round = 0; round < kRounds; ++round) {
-    SquishBase base(base_path);
+    SquishBase base(base_path, morvex::bench::kRunBaseOptions);
     long resident_before = ResidentKilobytes();
     double start = CpuSeconds();
     if (!base.Acquire()) return 1;
@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
     grown_kb = std::max(grown_kb, ResidentKilobytes() - resident_before);
 
     // The same, each message read into the one read before, as a scan does.
-    SquishBase again(base_path);
+    SquishBase again(base_path, morvex::bench::kRunBaseOptions);
     start = CpuSeconds();
     if (!again.Acquire()) return 1;
     std::unique_ptr<Message> msg;
@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
   std::uniform_int_distribution<int32_t> position(1, n);
   double last_read_seconds = 0, plain_last_read_seconds = 0;
   {
-    SquishBase base(base_path);
+    SquishBase base(base_path, morvex::bench::kRunBaseOptions);
     if (!base.Acquire()) return 1;
     double start = CpuSeconds();
     for (int i = 0; i < kLookups; ++i) {

@@ -1,5 +1,6 @@
 // Helpers shared by the benchmark programs: the clocks they time their work
-// with and the message count they are asked for.
+// with, the message count they are asked for and the options of the bases
+// they write.
 #ifndef MORVEX_BENCH_BENCH_UTIL_H_
 #define MORVEX_BENCH_BENCH_UTIL_H_
 
@@ -7,6 +8,9 @@
 
 #include <chrono>
 #include <cstdlib>
+
+#include "config/globals.h"
+#include "msgbase/message_base.h"
 
 namespace morvex::bench {
 
@@ -30,6 +34,10 @@ inline int MessageCount() {
   const int count = text != nullptr ? std::atoi(text) : 0;
   return count > 0 ? count : 100000;
 }
+
+// The options a run opens its bases with by default (LOCKTIMEOUT's default,
+// the program's id in every message written).
+inline const BaseOptions kRunBaseOptions{.lock_timeout_ms = 10000, .program_id = kProgramId};
 
 }  // namespace morvex::bench
 

@@ -184,11 +184,14 @@ bool Area::OpenBase() {
     ++open_count;
     return true;
   }
+  BaseOptions options;
+  options.lock_timeout_ms = g.settings.lock_timeout;
+  options.program_id = g.program_id;
   std::unique_ptr<MessageBase> created;
   if (format == BaseType::kSquish) {
-    created = std::make_unique<SquishBase>(path);
+    created = std::make_unique<SquishBase>(path, options);
   } else {
-    created = std::make_unique<MsgDirBase>(path);
+    created = std::make_unique<MsgDirBase>(path, options);
   }
   if (!created->Valid()) {
     if (BaseCreateError != 0) {

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "config/globals.h"
 #include "platform/clock.h"
 #include "support/dates.h"
 #include "support/text.h"
@@ -344,9 +343,9 @@ void Message::ApplyAddressKludges() {
   if (!values[kTopt].empty()) dest_addr.point = ReadUnsigned16(values[kTopt]);
 }
 
-void Message::PrepareKludges() {
+void Message::PrepareKludges(std::string_view program_id) {
   if (!FindKludge("CHRS:") && !FindKludge("CHARSET:")) SetKludge("CHRS:", "IBMPC 2");
-  if (!FindKludge("PID:") && !g.program_id.empty()) SetKludge("PID:", g.program_id);
+  if (!FindKludge("PID:") && !program_id.empty()) SetKludge("PID:", program_id);
   DeleteKludge("FMPT ");
   DeleteKludge("TOPT ");
   if (orig_addr.zone != 0 && dest_addr.zone != 0) {

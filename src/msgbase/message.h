@@ -111,9 +111,9 @@ class Message {
   // Fills orig_addr and dest_addr from REPLY:, REPLYTO, INTL, MSGID:, FMPT
   // and TOPT kludges. Called by the bases right after a read.
   void ApplyAddressKludges();
-  // Completes CHRS:, PID:, INTL, FMPT, TOPT and MSGID: kludges. Called by the
-  // bases right before a write.
-  void PrepareKludges();
+  // Completes CHRS:, PID: (`program_id`, unless empty), INTL, FMPT, TOPT and
+  // MSGID: kludges. Called by the bases right before a write.
+  void PrepareKludges(std::string_view program_id);
 
   // Empties the message as Message(MessageDate()) leaves it, for the bases
   // to read another one into it: the memory of its kludge and body lines

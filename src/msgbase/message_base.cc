@@ -4,7 +4,7 @@ namespace morvex {
 
 int BaseCreateError = 0;
 
-MessageBase::MessageBase() { BaseCreateError = 0; }
+MessageBase::MessageBase(const BaseOptions& options) : options_(options) { BaseCreateError = 0; }
 
 MessageBase::~MessageBase() = default;
 

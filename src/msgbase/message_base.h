@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "msgbase/message.h"
 
@@ -51,9 +52,19 @@ enum BaseError : int {
 // for a Squish file that cannot be opened).
 extern int BaseCreateError;
 
+// What a base takes from the run's settings, handed in when it is made.
+struct BaseOptions {
+  // How long Acquire waits for the lock of a Squish base, in milliseconds
+  // (LOCKTIMEOUT, whose default this is); 0 tries once.
+  int32_t lock_timeout_ms = 10000;
+  // The PID kludge WriteMessage gives a message that has none (the
+  // program's id); empty: none.
+  std::string program_id;
+};
+
 class MessageBase {
  public:
-  MessageBase();
+  explicit MessageBase(const BaseOptions& options);
   virtual ~MessageBase();
   MessageBase(const MessageBase&) = delete;
   MessageBase& operator=(const MessageBase&) = delete;
@@ -68,10 +79,11 @@ class MessageBase {
   // message after message needs no new memory for each.
   virtual std::unique_ptr<Message> ReadMessage(int32_t index,
                                                std::unique_ptr<Message> recycled) = 0;
-  // Appends `msg` as the new last message. Calls msg.PrepareKludges() first,
-  // so the caller's object gains the kludges it lacked. A Squish base with a
-  // message limit may delete its oldest messages first, shifting positions,
-  // unless KeepMessagesOnNextWrite() was called.
+  // Appends `msg` as the new last message. Calls msg.PrepareKludges() first
+  // (with the options' program id), so the caller's object gains the
+  // kludges it lacked. A Squish base with a message limit may delete its
+  // oldest messages first, shifting positions, unless
+  // KeepMessagesOnNextWrite() was called.
   virtual bool WriteMessage(Message& msg) = 0;
   // Stores (A & and_mask) | or_mask when that differs from the attributes A
   // and returns A; -1 on a failure before A was read.
@@ -113,6 +125,7 @@ class MessageBase {
     return apply;
   }
 
+  const BaseOptions options_;
   int last_error_ = 0;
   bool valid_ = false;
   int32_t open_count_ = 0;

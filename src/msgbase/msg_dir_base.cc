@@ -73,7 +73,7 @@ std::unique_ptr<SharedFile> OpenLastRead(const std::string& directory) {
 
 }  // namespace
 
-MsgDirBase::MsgDirBase(const std::string& path) {
+MsgDirBase::MsgDirBase(const std::string& path, const BaseOptions& options) : MessageBase(options) {
   std::string directory = path;
   while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
   std::string resolved;
@@ -147,7 +147,7 @@ std::unique_ptr<Message> MsgDirBase::ReadMessage(int32_t index, std::unique_ptr<
 bool MsgDirBase::WriteMessage(Message& msg) {
   TakeMessageLimitTurn();  // no message limit here; the request ends all the same
   if (!CheckOpen()) return false;
-  msg.PrepareKludges();
+  msg.PrepareKludges(options_.program_id);
   const std::string image = EncodeMsgFile(msg);
 
   int32_t number = highest_number_;

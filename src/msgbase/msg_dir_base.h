@@ -28,7 +28,7 @@ class MsgDirBase : public MessageBase {
  public:
   // `path` names the directory, found without regard to case. When it is
   // not an existing directory, Valid() is false and BaseCreateError 3.
-  explicit MsgDirBase(const std::string& path);
+  explicit MsgDirBase(const std::string& path, const BaseOptions& options = {});
   ~MsgDirBase() override;
 
   int32_t Count() override;

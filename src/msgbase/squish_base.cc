@@ -5,7 +5,6 @@
 #include <cstring>
 #include <limits>
 
-#include "config/globals.h"
 #include "msgbase/squish_hash.h"
 #include "platform/system_error.h"
 #include "support/text.h"
@@ -107,7 +106,7 @@ bool SameFrame(const FrameHeader& a, const FrameHeader& b) {
 
 }  // namespace
 
-SquishBase::SquishBase(const std::string& path) {
+SquishBase::SquishBase(const std::string& path, const BaseOptions& options) : MessageBase(options) {
   if (path.empty()) {
     BaseCreateError = platform::kErrorNotFound;
     return;
@@ -137,7 +136,7 @@ bool SquishBase::Open() {
   DropIndexWindow();
   DropDataWindow();
   SharedFile& data = *data_file_;
-  if (!data.LockRange(g.settings.lock_timeout, kBaseLockOffset, kBaseLockLength)) {
+  if (!data.LockRange(options_.lock_timeout_ms, kBaseLockOffset, kBaseLockLength)) {
     last_error_ = data.error();
     return false;
   }
@@ -491,7 +490,7 @@ bool SquishBase::WriteMessage(Message& msg) {
   const bool apply_limit = TakeMessageLimitTurn();
   if (!CheckOpen()) return false;
   if (apply_limit) ApplyMessageLimit();
-  msg.PrepareKludges();
+  msg.PrepareKludges(options_.program_id);
 
   uint64_t control_length = 1;
   for (const std::string& kludge : msg.kludges) control_length += kludge.size() + 1;

@@ -5,8 +5,8 @@
 //
 // Sharing: the three files are opened without denying anything to others.
 // Acquire() takes the one-byte lock at offset 0 of the data file that all
-// Squish software uses for mutual exclusion, waiting at most LOCKTIMEOUT
-// milliseconds, and holds it until the last Release(). While acquired, the
+// Squish software uses for mutual exclusion, waiting at most the options'
+// lock_timeout_ms, and holds it until the last Release(). While acquired, the
 // base header lives in memory; frames and index records are written at once,
 // the header when the base is released.
 //
@@ -41,7 +41,7 @@ class SquishBase : public MessageBase {
   // empty as BasePath() + ".sqd", ".sqi", ".sql". On failure Valid() is false
   // and BaseCreateError holds the file error (kErrorNotFound for an empty
   // path).
-  explicit SquishBase(const std::string& path);
+  explicit SquishBase(const std::string& path, const BaseOptions& options = {});
   ~SquishBase() override;
 
   int32_t Count() override;

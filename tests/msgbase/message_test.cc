@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "config/globals.h"
 #include "support/text.h"
 #include "testutil/same_message.h"
 
@@ -253,7 +254,7 @@ TEST(PrepareKludgesTest, PointToNode) {
   msg.orig_addr = {2, 320, 100, 5};
   msg.dest_addr = {2, 320, 200, 0};
   msg.kludges = {"TOPT 9"};
-  msg.PrepareKludges();
+  msg.PrepareKludges(kProgramId);
   ASSERT_EQ(msg.kludges.size(), 5u);
   EXPECT_EQ(msg.kludges[0], "CHRS: IBMPC 2");
   EXPECT_EQ(msg.kludges[1], "PID: Morvex 09");
@@ -267,7 +268,7 @@ TEST(PrepareKludgesTest, PointToNode) {
   // A second message draws the next serial.
   Message next;
   next.orig_addr = msg.orig_addr;
-  next.PrepareKludges();
+  next.PrepareKludges(kProgramId);
   const uint32_t first = static_cast<uint32_t>(std::stoul(msgid.substr(19), nullptr, 16));
   EXPECT_EQ(next.GetKludge("MSGID:"), "2:320/100.5 " + HexLong(first + 1));
 }
@@ -277,7 +278,7 @@ TEST(PrepareKludgesTest, KeepsPresentKludgesAndDropsPointsWithoutZones) {
   msg.orig_addr = {2, 320, 100, 5};
   msg.dest_addr = {0, 320, 200, 7};
   msg.kludges = {"CHARSET: LATIN-1", "PID: Other", "INTL 1:1/1 1:1/2", "FMPT 3", "MSGID: x 1"};
-  msg.PrepareKludges();
+  msg.PrepareKludges(kProgramId);
   EXPECT_EQ(msg.kludges,
             (Lines{"CHARSET: LATIN-1", "PID: Other", "INTL 1:1/1 1:1/2", "MSGID: x 1"}));
 }

@@ -166,7 +166,7 @@ TEST_F(SquishBaseTest, LongPathIsKeptWholeAndOnlyTheHeaderNameIsCut) {
 }
 
 TEST_F(SquishBaseTest, NewBaseAndFirstMessageLayout) {
-  SquishBase base(base_);
+  SquishBase base(base_, {.lock_timeout_ms = 0, .program_id = kProgramId});
   ASSERT_TRUE(base.Acquire());
   // The header of a new base is written at once.
   ASSERT_EQ(FileBytes(Sqd()).size(), kBaseHeaderSize);
@@ -344,13 +344,10 @@ TEST_F(SquishBaseTest, AcquireWaitsForTheLockOfAnotherProgramThenFails) {
   std::string before = FileBytes(Sqd());
   ChildProcess other([&] { return TakeClassicLock(Sqd()); });
   ASSERT_TRUE(other.ready());
-  int saved_timeout = g.settings.lock_timeout;
-  g.settings.lock_timeout = 300;
-  SquishBase base(base_);
+  SquishBase base(base_, {.lock_timeout_ms = 300, .program_id = ""});
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(base.Acquire());
   auto waited = std::chrono::steady_clock::now() - start;
-  g.settings.lock_timeout = saved_timeout;
   EXPECT_GE(waited, std::chrono::milliseconds(250));
   EXPECT_EQ(base.LastError(), platform::kErrorLockConflict);
   EXPECT_EQ(base.OpenCount(), 0);

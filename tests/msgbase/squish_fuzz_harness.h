@@ -34,6 +34,11 @@ namespace morvex::testing {
 
 namespace squish_fuzz {
 
+// The options the harness opens bases with: no waiting for a lock, and
+// Morvex's own program id, so that the good base keeps the bytes the saved
+// inputs' patches were made against.
+inline const BaseOptions kFuzzBaseOptions{.lock_timeout_ms = 0, .program_id = kProgramId};
+
 inline void WriteWhole(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
@@ -64,7 +69,7 @@ inline const GoodBase& TheGoodBase(const std::string& dir) {
     std::string path = dir + "/good";
     GoodBase result;
     {
-      SquishBase base(path);
+      SquishBase base(path, kFuzzBaseOptions);
       if (!base.Acquire()) std::abort();
       for (int i = 1; i <= 5; ++i) {
         Message msg = FuzzMessage("message " + std::to_string(i), i * 3);
@@ -109,7 +114,6 @@ inline void ReadAll(SquishBase& base) {
 inline bool RunSquishFuzzInput(const uint8_t* input, size_t size, const std::string& dir) {
   using namespace squish_fuzz;
   if (size < 1) return true;
-  g.settings.lock_timeout = 0;
   const uint8_t flags = input[0];
   std::string data, index, last_read;
   if (flags & 1) {
@@ -130,7 +134,7 @@ inline bool RunSquishFuzzInput(const uint8_t* input, size_t size, const std::str
   WriteWhole(path + ".sql", last_read);
 
   {
-    SquishBase base(path);
+    SquishBase base(path, kFuzzBaseOptions);
     if (!base.Acquire()) return true;
     ReadAll(base);
     if (flags & 2) {

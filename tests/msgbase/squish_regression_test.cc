@@ -16,7 +16,6 @@ TEST(SquishRegressionTest, FuzzInputsThatOnceFoundFaults) {
   const std::filesystem::path inputs =
       std::filesystem::path(MORVEX_SOURCE_DIR) / "fuzz/regressions/fuzz_squish";
   int replayed = 0;
-  const int saved_timeout = g.settings.lock_timeout;
   for (const auto& entry : std::filesystem::directory_iterator(inputs)) {
     SCOPED_TRACE(entry.path().filename().string());
     std::string bytes = testing::ReadFile(entry.path().string());
@@ -26,7 +25,6 @@ TEST(SquishRegressionTest, FuzzInputsThatOnceFoundFaults) {
                                                     bytes.size(), dir.path()));
     ++replayed;
   }
-  g.settings.lock_timeout = saved_timeout;
   EXPECT_GT(replayed, 0);
 }
 
