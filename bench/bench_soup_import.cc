@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     if (!area.OpenBase()) return 1;
     {
       SharedFile file(packet, kSharedRead);
-      FileImport result = ImportFile(area, file, 'u', "comp.os.os2.misc");
+      FileImport result = ImportFile(area, file, 'u', "comp.os.os2.misc", nullptr);
       if (!result.complete || result.failed != 0) return 1;
       imported = result.imported;
     }

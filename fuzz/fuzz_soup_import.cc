@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SharedFile file(file_name, kSharedRead);
     if (!file.is_open()) abort();
     try {
-      result = ImportFile(area, file, encoding, "fuzz.area");
+      result = ImportFile(area, file, encoding, "fuzz.area", nullptr);
     } catch (const RunEnd&) {
       stopped = true;
     }

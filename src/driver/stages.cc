@@ -1,5 +1,6 @@
 #include "driver/stages.h"
 
+#include "config/globals.h"
 #include "files/file_filter_run.h"
 #include "files/initialise_pointers.h"
 #include "filters/message_filter_run.h"
@@ -13,7 +14,15 @@ namespace morvex {
 
 void StageInitialisePointers() { InitialisePointers(); }
 
-void StageSoupImport() { ImportSoup(); }
+void StageSoupImport() {
+  SoupImportOptions options;
+  options.directory = g.settings.soup_import_path;
+  options.mail_area = g.settings.soup_email;
+  options.areas = g.area_list;
+  options.written_areas = g.written_area_list;
+  options.debug = g.settings.debug;
+  ImportSoup(options);
+}
 
 void StageMessageFilters() { RunMessageFilters(); }
 

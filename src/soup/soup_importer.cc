@@ -76,9 +76,10 @@ bool IsSeparator(std::string_view line, std::string_view separator) {
 // Writes the messages of one file into its area and keeps the counts.
 class MessageWriter {
  public:
-  MessageWriter(Area& area, std::string_view area_name)
+  MessageWriter(Area& area, std::string_view area_name, SortedStringCollection* written_areas)
       : area_(area),
         area_name_(area_name),
+        written_areas_(written_areas),
         progress_text_(' ' +
                        ShortString(MessageText(kMsgImportingIntoArea, area_name), kProgressWidth)),
         no_addressee_(MessageText(kMsgArticleAddresseeAll)) {}
@@ -102,7 +103,7 @@ class MessageWriter {
     std::unique_ptr<Message> message = builder.Finish();
     if (area_.base->WriteMessage(*message)) {
       ++result_.imported;
-      if (g.written_area_list != nullptr) g.written_area_list->Insert(area_name_);
+      if (written_areas_ != nullptr) written_areas_->Insert(area_name_);
     } else {
       ReportError(g.config_location,
                   MessageText(kMsgCannotWriteIntoArea,
@@ -122,6 +123,7 @@ class MessageWriter {
  private:
   Area& area_;
   std::string area_name_;
+  SortedStringCollection* written_areas_;
   std::string progress_text_;
   std::string no_addressee_;
   int count_ = 0;
@@ -283,8 +285,8 @@ void DisposeOfImportedFile(const std::string& file_name, const FileImport& resul
 
 class SoupImporter {
  public:
-  SoupImporter()
-      : directory_(g.settings.soup_import_path), stage_location_(MessageText(kMsgSoupImport)) {}
+  explicit SoupImporter(const SoupImportOptions& options)
+      : options_(options), stage_location_(MessageText(kMsgSoupImport)) {}
 
   void Run();
 
@@ -295,7 +297,7 @@ class SoupImporter {
                          const std::string& area_name);
   void ShowErrorsFile();
 
-  std::string directory_;
+  const SoupImportOptions& options_;
   std::string stage_location_;
   int imported_ = 0;
 };
@@ -310,7 +312,7 @@ void SoupImporter::Run() {
 }
 
 void SoupImporter::ImportAreasFile() {
-  const std::string areas_name = directory_ + soup_format::kAreasFile;
+  const std::string areas_name = options_.directory + soup_format::kAreasFile;
   bool read_to_end = true;
   {
     SharedFile areas(areas_name, kSharedRead);
@@ -343,13 +345,14 @@ void SoupImporter::ImportAreasFile() {
 void SoupImporter::ImportAreasLine(const std::string& line) {
   AreasEntry entry = ParseAreasLine(line);
   const char letter = entry.encoding.empty() ? '\0' : entry.encoding[0];
-  if (IsMailEncoding(letter)) entry.area_name = g.settings.soup_email;
+  if (IsMailEncoding(letter)) entry.area_name = options_.mail_area;
   if (entry.area_name.empty()) return;
 
-  const std::string file_name = directory_ + entry.prefix + soup_format::kMessageFileExtension;
+  const std::string file_name =
+      options_.directory + entry.prefix + soup_format::kMessageFileExtension;
   if (!IsPlainFileName(entry.prefix) || platform::IsSymbolicLink(file_name)) {
-    ReportError(g.config_location,
-                MessageText(kMsgSoupPrefixNotPlainName, Params({entry.prefix, directory_})));
+    ReportError(g.config_location, MessageText(kMsgSoupPrefixNotPlainName,
+                                               Params({entry.prefix, options_.directory})));
     return;
   }
   if (!IsSupportedEncoding(letter)) {
@@ -358,13 +361,13 @@ void SoupImporter::ImportAreasLine(const std::string& line) {
     return;
   }
 
-  Area* area = g.area_list->Find(entry.area_name);
+  Area* area = options_.areas->Find(entry.area_name);
   if (area == nullptr) {
     FatalError(g.config_location, MessageText(kMsgUnknownMessageArea, entry.area_name));
   }
   const std::string importing = MessageText(kMsgImportingIntoArea, entry.area_name);
   ShowProgress(ShortString(importing, kProgressWidth));
-  if (g.settings.debug) LogLine(TrimBlanks(importing));
+  if (options_.debug) LogLine(TrimBlanks(importing));
   if (!area->OpenBase()) {
     FatalError(g.config_location, MessageText(kMsgCannotOpenArea, entry.area_name));
   }
@@ -385,7 +388,7 @@ void SoupImporter::ImportMessageFile(Area& area, const std::string& file_name, c
           MessageText(kMsgCannotOpenSoupFile, Params({file_name, FormatFileError(file.error())})));
       return;
     }
-    result = ImportFile(area, file, encoding, area_name);
+    result = ImportFile(area, file, encoding, area_name, options_.written_areas);
   }
   if (result.read_error != 0) {
     ReportError(
@@ -397,7 +400,7 @@ void SoupImporter::ImportMessageFile(Area& area, const std::string& file_name, c
 }
 
 void SoupImporter::ShowErrorsFile() {
-  const std::string errors_name = directory_ + soup_format::kErrorsFile;
+  const std::string errors_name = options_.directory + soup_format::kErrorsFile;
   bool read_to_end = false;
   {
     ConfigFile errors;
@@ -420,8 +423,9 @@ void SoupImporter::ShowErrorsFile() {
 
 }  // namespace
 
-FileImport ImportFile(Area& area, SharedFile& file, char encoding, std::string_view area_name) {
-  MessageWriter writer(area, area_name);
+FileImport ImportFile(Area& area, SharedFile& file, char encoding, std::string_view area_name,
+                      SortedStringCollection* written_areas) {
+  MessageWriter writer(area, area_name, written_areas);
   switch (encoding) {
     case soup_format::kEncodingRnews:
       ImportTextFile(writer, file, soup_format::kRnewsSeparator);
@@ -440,8 +444,8 @@ FileImport ImportFile(Area& area, SharedFile& file, char encoding, std::string_v
   return writer.result();
 }
 
-void ImportSoup() {
-  SoupImporter importer;
+void ImportSoup(const SoupImportOptions& options) {
+  SoupImporter importer(options);
   importer.Run();
 }
 

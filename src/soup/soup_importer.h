@@ -27,17 +27,37 @@
 #ifndef MORVEX_SOUP_SOUP_IMPORTER_H_
 #define MORVEX_SOUP_SOUP_IMPORTER_H_
 
+#include <string>
 #include <string_view>
 
 #include "areas/area.h"
+#include "areas/area_list.h"
+#include "support/collection.h"
 #include "support/shared_file.h"
 
 namespace morvex {
 
+// What the import takes from the run; the driver fills it in from the
+// settings and the lists.
+struct SoupImportOptions {
+  // SOUPIMPORTPATH: the directory of the unpacked packet, ending in '/'.
+  std::string directory;
+  // SOUPEMAIL: the area of the "m" and "b" files; empty: their lines are
+  // skipped.
+  std::string mail_area;
+  // The areas the AREAS lines name.
+  const AreaList* areas = nullptr;
+  // WrittenAreaList: joined by the name of every area a message was written
+  // into; null: the names are not kept.
+  SortedStringCollection* written_areas = nullptr;
+  // DEBUG: the name of each area imported into is logged.
+  bool debug = false;
+};
+
 // The whole import stage: every line of AREAS, then the ERRORS file.
 // ConfigLocation is message 182 during the stage and message 185 (file, area)
 // while a message file is imported; it is restored at the end.
-void ImportSoup();
+void ImportSoup(const SoupImportOptions& options);
 
 // What the import of one message file came to.
 struct FileImport {
@@ -51,13 +71,15 @@ struct FileImport {
 // Imports the message file `file` (open, read from its start) of the
 // encoding letter `encoding` (u, m, b or B) into `area`, whose base is open.
 // `area_name` is the name the packet gave (or SOUPEMAIL); it joins
-// WrittenAreaList once a message was written. Reports under ConfigLocation:
+// *written_areas (unless null) once a message was written. Reports under
+// ConfigLocation:
 // a text file not beginning with its separator is fatal (186); a message the
 // base refuses (31) and a binary length past the end of the file (231) are
 // not. A read error ends the import (read_error, left to the caller to
 // report); so does a pending termination signal (interrupted). An empty file
 // imports nothing.
-FileImport ImportFile(Area& area, SharedFile& file, char encoding, std::string_view area_name);
+FileImport ImportFile(Area& area, SharedFile& file, char encoding, std::string_view area_name,
+                      SortedStringCollection* written_areas);
 
 }  // namespace morvex
 

@@ -46,8 +46,8 @@ class SoupImporterTest : public AreasTest {
     DefineArea("AREADEF news.test \"News\" * NEWS SQUISH " + Path("news/test") + " . ()");
     DefineArea("AREADEF comp.os.os2.misc \"OS/2\" * NEWS FTS1 " + Path("os2") + " . ()");
     DefineArea("AREADEF EMAIL \"Mail\" * LOCAL FTS1 " + Path("mail") + " . ()");
-    g.settings.soup_import_path = Path("in/");
-    g.settings.soup_email = "Email";
+    options_.directory = Path("in/");
+    options_.mail_area = "Email";
   }
 
   // Every message of an area, read back from its base.
@@ -68,8 +68,11 @@ class SoupImporterTest : public AreasTest {
 
   std::vector<std::string> ImportDirectory() const { return SortedNames(Path("in")); }
 
+  // Imports with options_ and the run lists of the moment.
   int Import() {
-    return Run([] { ImportSoup(); });
+    options_.areas = g.area_list;
+    options_.written_areas = g.written_area_list;
+    return Run([this] { ImportSoup(options_); });
   }
 
   static std::vector<std::string> Written() {
@@ -77,6 +80,8 @@ class SoupImporterTest : public AreasTest {
     for (const std::string& name : *g.written_area_list) names.push_back(name);
     return names;
   }
+
+  SoupImportOptions options_;
 };
 
 TEST_F(SoupImporterTest, NewsAndMailGoIntoTheirAreasAndThePacketIsDeleted) {
@@ -349,7 +354,7 @@ TEST_F(SoupImporterTest, ATerminationSignalStopsTheImport) {
   Area* area = FindArea("news.test");
   ASSERT_TRUE(area->OpenBase());
   SharedFile file(Path("in/0000001.MSG"), kSharedRead);
-  FileImport result = ImportFile(*area, file, 'u', "news.test");
+  FileImport result = ImportFile(*area, file, 'u', "news.test", g.written_area_list);
   area->CloseBase();
   platform::ClearPendingTerminationSignal();
   EXPECT_TRUE(result.interrupted);
