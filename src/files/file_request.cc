@@ -23,8 +23,6 @@
 namespace morvex {
 namespace {
 
-int32_t answers_written = 0;
-
 constexpr std::string_view kAreaHeading = "> {FilDescript} ({FilArea})";
 
 // The matches to list, counted from 1 in search order.
@@ -108,10 +106,10 @@ int WriteAnswer(const std::string& answer_file, const std::string& text, bool* c
 
 }  // namespace
 
-void AnswerFileRequest(bool more, const Message& request, Area& area,
+bool AnswerFileRequest(bool more, const Message& request, Area& area,
                        const std::string& answer_file) {
   const std::optional<SearchRequest> search = ParseSearchRequest(request.subject);
-  if (!search) return;
+  if (!search) return false;
   SetGlobalVariables();
 
   const AnswerRange range = RangeOf(more);
@@ -125,7 +123,7 @@ void AnswerFileRequest(bool more, const Message& request, Area& area,
       file_area->Close();
     }
   }
-  if (body.lines.empty()) return;
+  if (body.lines.empty()) return false;
 
   SetGlobalVariables();
   SetMessageVariables("Org", request);
@@ -157,11 +155,9 @@ void AnswerFileRequest(bool more, const Message& request, Area& area,
       ReportError(MessageText(kMsgFileRequestAnswer),
                   MessageText(kMsgCannotWriteFile, Params({FormatFileError(error), answer_file})));
     }
-    return;
+    return false;
   }
-  ++answers_written;
+  return true;
 }
-
-int32_t FileRequestAnswersWritten() { return answers_written; }
 
 }  // namespace morvex

@@ -48,12 +48,10 @@ namespace morvex {
 // range; a file of that name from an earlier answer is then left alone.
 // When the answer file cannot be created (message 103) or written (message
 // 115), the failure is reported under message 104, a partly written file is
-// removed, and the run goes on.
-void AnswerFileRequest(bool more, const Message& request, Area& area,
+// removed, and the run goes on. Returns true when an answer file was
+// written.
+bool AnswerFileRequest(bool more, const Message& request, Area& area,
                        const std::string& answer_file);
-
-// The number of answer files written since the start of the run.
-int32_t FileRequestAnswersWritten();
 
 }  // namespace morvex
 

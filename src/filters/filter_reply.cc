@@ -37,11 +37,6 @@ bool EncodeReplyFile(const MessageFilter& filter, std::string* encoded) {
 
 }  // namespace
 
-int32_t& FilterRepliesWritten() {
-  static int32_t written = 0;
-  return written;
-}
-
 void AppendReplyText(SharedFile& file, std::vector<std::string>* lines) {
   while (!file.Eof()) {
     const std::string line = file.ReadLine(kReplyLineCapacity);
@@ -55,17 +50,17 @@ void AppendReplyText(SharedFile& file, std::vector<std::string>* lines) {
   }
 }
 
-void SendFilterReply(const MessageFilter& filter, const Message& message, Area& area) {
-  if (filter.reply_file.empty()) return;
+bool SendFilterReply(const MessageFilter& filter, const Message& message, Area& area) {
+  if (filter.reply_file.empty()) return false;
   const bool uuencoded = (filter.options & kReplyUue) != 0;
   std::string encoded;
-  if (uuencoded && !EncodeReplyFile(filter, &encoded)) return;
+  if (uuencoded && !EncodeReplyFile(filter, &encoded)) return false;
   const std::string& text_file = uuencoded ? encoded : filter.reply_file;
 
   auto file = std::make_unique<SharedFile>(text_file, kSharedRead);
   if (!file->is_open()) {
     if (uuencoded) platform::RemoveFile(encoded);
-    return;
+    return false;
   }
   Area& target = filter.reply_area != nullptr ? *filter.reply_area : area;
   std::unique_ptr<Message> reply = target.NewReply(message);
@@ -90,7 +85,7 @@ void SendFilterReply(const MessageFilter& filter, const Message& message, Area& 
                            Params({BaseErrorText(target.base->LastError()), target.tag})));
   }
   NoteAreaWritten(target);
-  ++FilterRepliesWritten();
+  return true;
 }
 
 }  // namespace morvex

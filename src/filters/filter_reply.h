@@ -33,11 +33,8 @@ inline constexpr size_t kReplyPieceLength = 254;
 // its attributes and REPLYFROM as sender ("Morvex" and the system's address
 // for a filter answering file requests). A reply file that does not exist
 // or cannot be opened sends nothing and reports nothing. A reply that
-// cannot be written is fatal (31).
-void SendFilterReply(const MessageFilter& filter, const Message& message, Area& area);
-
-// The number of replies written since the start of the run.
-int32_t& FilterRepliesWritten();
+// cannot be written is fatal (31). Returns true when a reply was written.
+bool SendFilterReply(const MessageFilter& filter, const Message& message, Area& area);
 
 // Appends the lines of a reply text to `lines`: each line of the file cut
 // into pieces of kReplyPieceLength characters, the last piece ended by a

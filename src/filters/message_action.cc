@@ -65,34 +65,32 @@ void ReportWriteFailure(const Area& target) {
                           Params({BaseErrorText(target.base->LastError()), target.tag})));
 }
 
-void DeleteMessage(Message& /*message*/, int32_t index, Area& area, bool& removed) {
-  if (area.base->DeleteMessage(index)) {
-    removed = true;
-    ++MessageActionCounters().deleted;
-  }
+// True when the message was deleted.
+bool DeleteMessage(int32_t index, Area& area, bool& removed) {
+  if (!area.base->DeleteMessage(index)) return false;
+  removed = true;
+  return true;
 }
 
 // MOVETO (`move`) and COPYTO: the copy is written with the changed
 // attributes and the AREA: kludge; the message in memory keeps the kludge
-// and gets its attributes back.
-void CopyMessage(MessageAction& action, Message& message, int32_t index, Area& area, bool& removed,
+// and gets its attributes back. True when the message was copied, or for
+// MOVETO copied and deleted.
+bool CopyMessage(MessageAction& action, Message& message, int32_t index, Area& area, bool& removed,
                  bool move) {
   Area& target = *action.target;
   const uint32_t saved_attr = message.attr;
   if ((action.options & kActionPublic) != 0) message.attr &= ~uint32_t{kAttrPrivate};
   message.SetKludge("AREA:", area.tag);
+  bool done = false;
   if (target.base->WriteMessage(message)) {
     NoteAreaWritten(target);
-    if (!move) {
-      ++MessageActionCounters().copied;
-    } else if (area.base->DeleteMessage(index)) {
-      removed = true;
-      ++MessageActionCounters().moved;
-    }
+    done = !move || DeleteMessage(index, area, removed);
   } else {
     ReportWriteFailure(target);
   }
   message.attr = saved_attr;
+  return done;
 }
 
 // A body line of a forwarded message: origin and tear lines get a '+' as
@@ -105,7 +103,8 @@ bool ForwardedLine(std::string line, std::string* out) {
   return true;
 }
 
-void ForwardMessage(MessageAction& action, const Message& message, Area& area) {
+// True when the forwarded message was written.
+bool ForwardMessage(MessageAction& action, const Message& message, Area& area) {
   Area& target = *action.target;
   std::unique_ptr<Message> forward = target.NewMessage();
   forward->from = action.from_name.empty() ? g.program_id : action.from_name;
@@ -123,12 +122,12 @@ void ForwardMessage(MessageAction& action, const Message& message, Area& area) {
   SetAreaVariables("Dst", target);
   ExpandTemplate(forward->lines);
   target.FinishMessage(*forward);
-  if (target.base->WriteMessage(*forward)) {
-    NoteAreaWritten(target);
-    ++MessageActionCounters().forwarded;
-  } else {
+  if (!target.base->WriteMessage(*forward)) {
     ReportWriteFailure(target);
+    return false;
   }
+  NoteAreaWritten(target);
+  return true;
 }
 
 // The body lines, exactly as held (they carry their own CRs), into the file
@@ -185,22 +184,15 @@ void ExecuteCommand(const MessageAction& action, const Message& message) {
   }
   // The command may have removed the file itself.
   platform::RemoveFile(body_file);
-  ++MessageActionCounters().executed;
 }
 
-void AnswerRequest(const MessageAction& action, const Message& message, Area& area) {
-  if (!message.subject.empty() && !action.argument.empty()) {
-    AnswerFileRequest(action.kind == ActionKind::kAllFixMore, message, area, action.argument);
-  }
-  ++MessageActionCounters().file_requests;
+// True when an answer file was written.
+bool AnswerRequest(const MessageAction& action, const Message& message, Area& area) {
+  return !message.subject.empty() && !action.argument.empty() &&
+         AnswerFileRequest(action.kind == ActionKind::kAllFixMore, message, area, action.argument);
 }
 
 }  // namespace
-
-ActionCounters& MessageActionCounters() {
-  static ActionCounters counters;
-  return counters;
-}
 
 std::string_view ActionWord(ActionKind kind) { return WordOf(kind).word; }
 
@@ -262,7 +254,7 @@ void PrepareAction(MessageAction& action) {
 }
 
 void ExecuteAction(MessageAction& action, Message& message, int32_t index, Area& area,
-                   bool& removed) {
+                   bool& removed, ActionCounters* counters) {
   const bool deleting = action.kind == ActionKind::kDelete || action.kind == ActionKind::kMoveTo;
   if (deleting && removed) {
     // The position now holds the next message of the area.
@@ -272,26 +264,28 @@ void ExecuteAction(MessageAction& action, Message& message, int32_t index, Area&
   }
   switch (action.kind) {
     case ActionKind::kDelete:
-      DeleteMessage(message, index, area, removed);
+      counters->deleted += DeleteMessage(index, area, removed);
       break;
     case ActionKind::kMoveTo:
-      CopyMessage(action, message, index, area, removed, /*move=*/true);
+      counters->moved += CopyMessage(action, message, index, area, removed, /*move=*/true);
       break;
     case ActionKind::kCopyTo:
-      CopyMessage(action, message, index, area, removed, /*move=*/false);
+      counters->copied += CopyMessage(action, message, index, area, removed, /*move=*/false);
       break;
     case ActionKind::kForwardTo:
-      ForwardMessage(action, message, area);
+      counters->forwarded += ForwardMessage(action, message, area);
       break;
     case ActionKind::kAck:
       ReportError(g.config_location, MessageText(kMsgActionNotSupported, "acAckMsg"));
       break;
     case ActionKind::kExecute:
       ExecuteCommand(action, message);
+      ++counters->executed;
       break;
     case ActionKind::kAllFix:
     case ActionKind::kAllFixMore:
-      AnswerRequest(action, message, area);
+      counters->answers += AnswerRequest(action, message, area);
+      ++counters->file_requests;
       break;
   }
 }

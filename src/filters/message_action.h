@@ -63,8 +63,8 @@ class MessageAction {
   std::vector<FileArea*> opened_request_areas;
 };
 
-// The run-wide counts of what the actions did, logged at the end of the
-// message filter stage.
+// The counts of what the actions did, kept by the filter run and logged at
+// its end.
 struct ActionCounters {
   int32_t deleted = 0;
   int32_t moved = 0;
@@ -72,8 +72,8 @@ struct ActionCounters {
   int32_t forwarded = 0;
   int32_t executed = 0;       // EXECUTE actions met, also when the start failed
   int32_t file_requests = 0;  // ALLFIX and ALLFIXMORE actions met
+  int32_t answers = 0;        // answer files they wrote
 };
-ActionCounters& MessageActionCounters();
 
 // Reads the text after the keyword ACTION: the kind word (any case), then
 // the argument (one token, double quotes allowed around blanks). MOVETO,
@@ -90,12 +90,11 @@ std::unique_ptr<MessageAction> ParseAction(std::string_view text);
 void PrepareAction(MessageAction& action);
 
 // Applies the action to `message`, read from position `index` of the open
-// `area`. `removed` tells whether the message has left the base already (an
-// earlier action of the same filter deleted or moved it); an action that
-// removes it sets it true. A deleting action (DELETE, MOVETO) that finds it
-// true is skipped with report 213: the position now holds the next message
-// of the area, which nobody examined. The other kinds work from the
-// message in memory and run all the same.
+// `area`, and counts what it did in *counters. `removed` tells whether the message has left the
+// base already (an earlier action of the same filter deleted or moved it); an action that removes
+// it sets it true. A deleting action (DELETE, MOVETO) that finds it true is skipped with report
+// 213: the position now holds the next message of the area, which nobody examined. The other kinds
+// work from the message in memory and run all the same.
 //
 //  - DELETE: deletes the message.
 //  - MOVETO: writes the message (private bit cleared with PUBLIC, kludge
@@ -116,7 +115,7 @@ void PrepareAction(MessageAction& action);
 //  - ALLFIX, ALLFIXMORE: AnswerFileRequest into the answer file when the
 //    message has a subject.
 void ExecuteAction(MessageAction& action, Message& message, int32_t index, Area& area,
-                   bool& removed);
+                   bool& removed, ActionCounters* counters);
 
 // After the scan of an area: closes what PrepareAction opened.
 void FinishAction(MessageAction& action);

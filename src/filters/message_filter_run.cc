@@ -8,7 +8,6 @@
 #include "config/log.h"
 #include "config/message_catalog.h"
 #include "config/run_end.h"
-#include "files/file_request.h"
 #include "filters/condition.h"
 #include "filters/filter_reply.h"
 #include "filters/message_action.h"
@@ -62,13 +61,13 @@ void RemoveReplyFile(const MessageFilter& filter) {
 }
 
 // A filter whose condition holds, applied to the message at `index`.
-void ApplyFilter(MessageFilter& filter, Message& message, int32_t index, Area& area,
-                 bool& removed) {
+void ApplyFilter(MessageFilter& filter, Message& message, int32_t index, Area& area, bool& removed,
+                 FilterRunCounts* counts) {
   if ((filter.options & kReplyDelPrev) != 0) RemoveReplyFile(filter);
   for (MessageAction* action : filter.actions) {
-    ExecuteAction(*action, message, index, area, removed);
+    ExecuteAction(*action, message, index, area, removed, &counts->actions);
   }
-  SendFilterReply(filter, message, area);
+  counts->replies += SendFilterReply(filter, message, area);
   if ((filter.options & kReplyDelAfter) != 0) RemoveReplyFile(filter);
 }
 
@@ -94,7 +93,7 @@ void StopOnSignal(Area& area, int32_t start, int32_t position) {
 // showing the position after the area's `heading`; returns the position to
 // store.
 int32_t ScanMessages(const ActiveFilters& active, Area& area, int32_t start,
-                     const std::string& heading) {
+                     const std::string& heading, FilterRunCounts* counts) {
   MessageBase& base = *area.base;
   const std::string progress = ShortString(heading, kProgressWidth - 8) + "  ";
   int32_t end = base.Count();  // replies written into the area come after it
@@ -119,7 +118,7 @@ int32_t ScanMessages(const ActiveFilters& active, Area& area, int32_t start,
     for (MessageFilter* filter : active) {
       if (removed) break;
       if (Matches(filter->condition, *message))
-        ApplyFilter(*filter, *message, index, area, removed);
+        ApplyFilter(*filter, *message, index, area, removed, counts);
     }
     if (removed) {
       --end;  // the next message has moved into this position
@@ -133,7 +132,7 @@ int32_t ScanMessages(const ActiveFilters& active, Area& area, int32_t start,
   return count > index - 1 ? count : index - 1;
 }
 
-void FilterArea(Area& area) {
+void FilterArea(Area& area, FilterRunCounts* counts) {
   const std::string heading = MessageText(kMsgMessageArea, area.tag);
   ScopedReportHeading report_heading(heading);
   ShowProgress(ShortString(heading, kProgressWidth));
@@ -143,7 +142,7 @@ void FilterArea(Area& area) {
 
   OpenForScan(active, area);
   const int32_t start = g.settings.rescan ? 0 : area.base->GetLastRead(area.ScanUserNumber());
-  const int32_t position = ScanMessages(active, area, start, heading);
+  const int32_t position = ScanMessages(active, area, start, heading, counts);
   StorePosition(area, start, position);
   CloseAfterScan(active, area);
 }
@@ -152,8 +151,8 @@ void LogCount(int32_t count, const std::string& text) {
   if (count != 0) LogLine(text);
 }
 
-void LogStatistics() {
-  const ActionCounters& counters = MessageActionCounters();
+void LogStatistics(const FilterRunCounts& counts) {
+  const ActionCounters& counters = counts.actions;
   LogCount(counters.deleted, MessageText(kMsgMessagesDeleted, IntToStr(counters.deleted)));
   LogCount(counters.moved, MessageText(kMsgMessagesMoved, IntToStr(counters.moved)));
   LogCount(counters.copied, MessageText(kMsgMessagesCopied, IntToStr(counters.copied)));
@@ -161,18 +160,18 @@ void LogStatistics() {
   LogCount(counters.executed, MessageText(kMsgCommandsRun, IntToStr(counters.executed)));
   LogCount(counters.file_requests,
            MessageText(kMsgFileRequestsHandled, IntToStr(counters.file_requests)));
-  const int32_t replies = FilterRepliesWritten();
-  LogCount(replies,
-           MessageText(kMsgRepliesWritten,
-                       Params({IntToStr(replies), IntToStr(FileRequestAnswersWritten())})));
+  LogCount(counts.replies, MessageText(kMsgRepliesWritten, Params({IntToStr(counts.replies),
+                                                                   IntToStr(counters.answers)})));
 }
 
 }  // namespace
 
-void RunMessageFilters() {
-  for (Area* area : *g.area_list) FilterArea(*area);
-  LogStatistics();
+FilterRunCounts RunMessageFilters() {
+  FilterRunCounts counts;
+  for (Area* area : *g.area_list) FilterArea(*area, &counts);
+  LogStatistics(counts);
   ClearProgress();
+  return counts;
 }
 
 }  // namespace morvex

@@ -26,12 +26,23 @@
 #ifndef MORVEX_FILTERS_MESSAGE_FILTER_RUN_H_
 #define MORVEX_FILTERS_MESSAGE_FILTER_RUN_H_
 
+#include <cstdint>
+
+#include "filters/message_action.h"
+
 namespace morvex {
+
+// What a run of the stage did.
+struct FilterRunCounts {
+  ActionCounters actions;
+  int32_t replies = 0;  // filter replies written
+};
 
 // The stage. Fatal: 36 an area (scanned, reply or action target) that cannot
 // be opened, 31 a reply that cannot be written, 35 an unknown action target.
-// At the end the counters are logged (195 to 201, each when not 0).
-void RunMessageFilters();
+// At the end the counts are logged (195 to 201, each when not 0) and
+// returned.
+FilterRunCounts RunMessageFilters();
 
 }  // namespace morvex
 
