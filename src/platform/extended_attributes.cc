@@ -2,6 +2,7 @@
 
 #include <sys/xattr.h>
 
+#include "platform/file_change_hook.h"
 #include "platform/path_case.h"
 #include "platform/system_error.h"
 
@@ -73,12 +74,18 @@ int GetAttribute(const std::string& path, const std::string& name, std::string* 
 
 int SetAttribute(const std::string& path, const std::string& name, std::string_view value) {
   if (!IsUserAttributeName(name)) return kErrorNotUserAttribute;
+  if (int refused = AnnouncePathChange(FileChangeKind::kSetAttributes, path); refused != kOk) {
+    return refused;
+  }
   std::string file = ExistingSpelling(path);
   return setxattr(file.c_str(), name.c_str(), value.data(), value.size(), 0) == 0 ? kOk : errno;
 }
 
 int RemoveAttribute(const std::string& path, const std::string& name) {
   if (!IsUserAttributeName(name)) return kErrorNotUserAttribute;
+  if (int refused = AnnouncePathChange(FileChangeKind::kSetAttributes, path); refused != kOk) {
+    return refused;
+  }
   std::string file = ExistingSpelling(path);
   return removexattr(file.c_str(), name.c_str()) == 0 ? kOk : errno;
 }

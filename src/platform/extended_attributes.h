@@ -5,7 +5,9 @@
 // getting, setting or removing any other name fails with
 // kErrorNotUserAttribute. Symbolic links are followed (the attributes are the
 // target's). The file is found without regard to case, like every other
-// open (see path_case.h). Results are 0 or an errno value.
+// open (see path_case.h). Results are 0 or an errno value. Setting and
+// removing are announced to the file change hook first
+// (file_change_hook.h), which may fail them.
 #ifndef MORVEX_PLATFORM_EXTENDED_ATTRIBUTES_H_
 #define MORVEX_PLATFORM_EXTENDED_ATTRIBUTES_H_
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/clock.h"
+#include "platform/file_change_hook.h"
 #include "platform/path_case.h"
 #include "platform/system_error.h"
 
@@ -47,18 +48,39 @@ int StatOpened(int fd, bool regular_only, struct stat* st) {
 // How long LockRange sleeps between two tries.
 constexpr int kLockRetryMs = 5;
 
+// Writes all `n` bytes, retrying after signals and short writes: at
+// `offset` (pwrite) or, when it is null, at the current position.
+int WriteFully(int fd, const char* p, size_t n, const uint64_t* offset) {
+  size_t total = 0;
+  while (total < n) {
+    const ssize_t put = offset != nullptr
+                            ? pwrite(fd, p + total, n - total, static_cast<off_t>(*offset + total))
+                            : write(fd, p + total, n - total);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (put == 0) return EIO;
+    total += static_cast<size_t>(put);
+  }
+  return kOk;
+}
+
 }  // namespace
 
 File::~File() { Close(); }
 
 File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), read_only_(other.read_only_) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      read_only_(other.read_only_),
+      path_(std::move(other.path_)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
     read_only_ = other.read_only_;
+    path_ = std::move(other.path_);
   }
   return *this;
 }
@@ -108,11 +130,15 @@ int File::CreateExclusive(const std::string& path, int permissions) {
   bool exists = false;
   if (!ResolvePathForCreate(path, &resolved, &exists)) return kErrorNotFound;
   if (exists) return kErrorExists;
+  if (int refused = AnnouncePathChange(FileChangeKind::kCreate, path); refused != kOk) {
+    return refused;
+  }
   // O_EXCL also refuses a symbolic link put there in the meantime.
   int fd = OpenRetrying(resolved, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
   if (fd < 0) return errno;
   fd_ = fd;
   read_only_ = false;
+  path_ = path;
   return kOk;
 }
 
@@ -126,11 +152,24 @@ int File::OpenPath(const std::string& path, int flags, int create_mode, bool cre
     fd = OpenExisting(path, flags, &error);
     if (fd < 0) return error;
   } else {
+    // An emptying open changes the file whether it exists or not; any other
+    // changes something only when it creates the file.
+    const bool empties = (flags & O_TRUNC) != 0;
+    if (empties) {
+      if (int refused = AnnouncePathChange(FileChangeKind::kCreate, path); refused != kOk) {
+        return refused;
+      }
+    }
     fd = OpenRetrying(path, flags, create_mode);
     if (fd < 0 && errno == ENOENT) {
       std::string resolved;
       bool exists = false;
       if (!ResolvePathForCreate(path, &resolved, &exists)) return kErrorNotFound;
+      if (!exists && !empties) {
+        if (int refused = AnnouncePathChange(FileChangeKind::kCreate, path); refused != kOk) {
+          return refused;
+        }
+      }
       fd = OpenRetrying(resolved, exists ? flags : flags | O_CREAT, create_mode);
     }
     if (fd < 0) return errno;
@@ -148,6 +187,7 @@ int File::OpenPath(const std::string& path, int flags, int create_mode, bool cre
   }
   fd_ = fd;
   read_only_ = (flags & O_ACCMODE) == O_RDONLY;
+  path_ = path;
   return kOk;
 }
 
@@ -179,6 +219,7 @@ int File::Close() {
   // it is never retried.
   int result = close(fd_) == 0 ? kOk : errno;
   fd_ = -1;
+  path_.clear();
   return result;
 }
 
@@ -230,34 +271,33 @@ int File::ReadAt(uint64_t offset, void* buffer, size_t n, size_t* done) {
   return error;
 }
 
-int File::Write(const void* buffer, size_t n) {
-  const char* p = static_cast<const char*>(buffer);
-  size_t total = 0;
-  while (total < n) {
-    ssize_t put = write(fd_, p + total, n - total);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (put == 0) return EIO;
-    total += static_cast<size_t>(put);
-  }
-  return kOk;
-}
+int File::Write(const void* buffer, size_t n) { return WriteBytes(buffer, n, nullptr); }
 
 int File::WriteAt(uint64_t offset, const void* buffer, size_t n) {
+  return WriteBytes(buffer, n, &offset);
+}
+
+int File::WriteBytes(const void* buffer, size_t n, const uint64_t* offset) {
   const char* p = static_cast<const char*>(buffer);
-  size_t total = 0;
-  while (total < n) {
-    ssize_t put = pwrite(fd_, p + total, n - total, static_cast<off_t>(offset + total));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return errno;
+  if (FileChangeHookInstalled()) {
+    uint64_t size = 0;
+    Size(&size);
+    uint64_t at = size;  // where a file opened for appending writes
+    if (offset != nullptr) {
+      at = *offset;
+    } else if (const int status = fcntl(fd_, F_GETFL); status >= 0 && (status & O_APPEND) == 0) {
+      const off_t position = lseek(fd_, 0, SEEK_CUR);
+      at = position > 0 ? static_cast<uint64_t>(position) : 0;
     }
-    if (put == 0) return EIO;
-    total += static_cast<size_t>(put);
+    const FileChangeOutcome outcome =
+        AnnounceFileChange({FileChangeKind::kWrite, path_, {}, at, n, size});
+    if (outcome.error != kOk) {
+      const size_t first = static_cast<size_t>(std::min<uint64_t>(n, outcome.bytes_written_first));
+      WriteFully(fd_, p, first, offset);
+      return outcome.error;
+    }
   }
-  return kOk;
+  return WriteFully(fd_, p, n, offset);
 }
 
 int File::Seek(uint64_t offset) {
@@ -279,13 +319,25 @@ int File::Size(uint64_t* size) const {
 }
 
 int File::Truncate(uint64_t length) {
+  if (FileChangeHookInstalled()) {
+    uint64_t size = 0;
+    Size(&size);
+    const FileChangeOutcome outcome =
+        AnnounceFileChange({FileChangeKind::kTruncate, path_, {}, length, 0, size});
+    if (outcome.error != kOk) return outcome.error;
+  }
   while (ftruncate(fd_, static_cast<off_t>(length)) != 0) {
     if (errno != EINTR) return errno;
   }
   return kOk;
 }
 
-int File::Sync() { return fdatasync(fd_) == 0 ? kOk : errno; }
+int File::Sync() {
+  if (int refused = AnnouncePathChange(FileChangeKind::kSync, path_); refused != kOk) {
+    return refused;
+  }
+  return fdatasync(fd_) == 0 ? kOk : errno;
+}
 
 int File::LockRange(uint64_t offset, uint64_t length, int timeout_ms) {
   struct flock lock = {};

@@ -12,7 +12,8 @@
 //    or kErrorIsDirectory instead of hanging.
 // Every operation returns 0 or the errno value (see system_error.h). A File
 // is closed by its destructor, which also releases its flock and its byte
-// range locks.
+// range locks. Creates, writes, truncations and syncs are announced to the
+// file change hook first (file_change_hook.h), which may fail them.
 #ifndef MORVEX_PLATFORM_FILE_H_
 #define MORVEX_PLATFORM_FILE_H_
 
@@ -120,12 +121,15 @@ class File {
   // Opens `path` with `flags`; see the .cc for the case handling.
   int OpenPath(const std::string& path, int flags, int create_mode, bool creates,
                bool regular_only);
+  // Write and WriteAt (at the current position when `offset` is null).
+  int WriteBytes(const void* buffer, size_t n, const uint64_t* offset);
 
   friend int ReadWholeFile(const std::string& path, uint64_t max_size, std::string* bytes,
                            uint64_t* size_on_disk);
 
   int fd_ = -1;
   bool read_only_ = false;
+  std::string path_;  // the name it was opened with, for the file change hook
 };
 
 // Reads a whole existing regular file (found without regard to case) into

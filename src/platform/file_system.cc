@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/file_change_hook.h"
 #include "platform/path_case.h"
 #include "platform/system_error.h"
 
@@ -51,15 +52,24 @@ int MakeDirectory(const std::string& path) {
   bool exists = false;
   if (!ResolvePathForCreate(path, &resolved, &exists)) return kErrorNotFound;
   if (exists) return kErrorExists;
+  if (int refused = AnnouncePathChange(FileChangeKind::kMakeDirectory, path); refused != kOk) {
+    return refused;
+  }
   return mkdir(resolved.c_str(), 0777) == 0 ? kOk : errno;
 }
 
 int RemoveFile(const std::string& path) {
+  if (int refused = AnnouncePathChange(FileChangeKind::kRemove, path); refused != kOk) {
+    return refused;
+  }
   return CallWithExistingSpelling(
       path, [](const std::string& spelling) { return unlink(spelling.c_str()) == 0; });
 }
 
 int RemoveDirectory(const std::string& path) {
+  if (int refused = AnnouncePathChange(FileChangeKind::kRemove, path); refused != kOk) {
+    return refused;
+  }
   return CallWithExistingSpelling(
       path, [](const std::string& spelling) { return rmdir(spelling.c_str()) == 0; });
 }
@@ -69,6 +79,9 @@ int RenameFile(const std::string& from, const std::string& to) {
   std::string target;
   bool exists = false;
   if (!ResolvePathForCreate(to, &target, &exists)) return kErrorNotFound;
+  if (int refused = AnnouncePathChange(FileChangeKind::kRename, from, to); refused != kOk) {
+    return refused;
+  }
   return rename(source.c_str(), target.c_str()) == 0 ? kOk : errno;
 }
 
@@ -89,6 +102,9 @@ int FilePermissions(const std::string& path, unsigned* permissions) {
 }
 
 int SetFilePermissions(const std::string& path, unsigned permissions) {
+  if (int refused = AnnouncePathChange(FileChangeKind::kSetAttributes, path); refused != kOk) {
+    return refused;
+  }
   return chmod(ExistingSpelling(path).c_str(), static_cast<mode_t>(permissions & 07777)) == 0
              ? kOk
              : errno;

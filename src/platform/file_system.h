@@ -1,7 +1,9 @@
 // Whole-path operations: tests, directories, removing and renaming.
 //
 // Every name is found without regard to case when its exact spelling does
-// not exist (see path_case.h). Results are 0 or an errno value.
+// not exist (see path_case.h). Results are 0 or an errno value. Removals,
+// renames, directory creation and permission changes are announced to the
+// file change hook first (file_change_hook.h), which may fail them.
 #ifndef MORVEX_PLATFORM_FILE_SYSTEM_H_
 #define MORVEX_PLATFORM_FILE_SYSTEM_H_
 

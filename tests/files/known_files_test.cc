@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/system_error.h"
+#include "testutil/file_change_recorder.h"
 #include "testutil/temp_dir.h"
 
 namespace morvex::testing {
@@ -155,6 +156,35 @@ TEST(KnownFilesTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     names.push_back(item.path().filename().string());
   }
   EXPECT_EQ(names, std::vector<std::string>{"Morvex.KF"});
+}
+
+TEST(KnownFilesTest, AFailureAtAnyStepOfTheRewriteLeavesTheOldFileAndNoTemporaryFile) {
+  TempDir dir;
+  dir.Write("Morvex.KF", "1:1:OLD.ZIP\n");
+  KnownFilesList list;
+  for (uint32_t i = 0; i < 200; ++i) AddKnownFile(list, Entry("F" + std::to_string(i), i, i));
+  struct Case {
+    const char* name;
+    platform::FileChangeKind kind;
+    int error;
+  } cases[] = {
+      {"the disk fills up part-way", platform::FileChangeKind::kWrite, ENOSPC},
+      {"the flush to the disk fails", platform::FileChangeKind::kSync, EIO},
+      {"the permissions cannot be set", platform::FileChangeKind::kSetAttributes, EPERM},
+      {"the rename fails", platform::FileChangeKind::kRename, EXDEV},
+  };
+  for (const Case& c : cases) {
+    FileChangeRecorder recorder;
+    recorder.FailAt(c.kind, 1, c.error, /*bytes_first=*/100);
+    EXPECT_EQ(WriteKnownFiles(list, dir / "Morvex.KF"), c.error) << c.name;
+    EXPECT_TRUE(recorder.failed()) << c.name;
+    EXPECT_EQ(dir.Read("Morvex.KF"), "1:1:OLD.ZIP\n") << c.name;
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(dir.path())) {
+      names.push_back(item.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"Morvex.KF"}) << c.name;
+  }
 }
 
 TEST(KnownFilesTest, ReplacingKeepsThePermissionsOfTheOldFile) {

@@ -11,6 +11,7 @@
 
 #include "platform/system_error.h"
 #include "support/shared_file.h"
+#include "testutil/file_change_recorder.h"
 #include "testutil/same_message.h"
 #include "testutil/temp_dir.h"
 
@@ -156,6 +157,33 @@ TEST_F(MsgDirBaseTest, WriteTakesTheNextFreeNumberAndNeverOverwrites) {
   struct stat st;
   ASSERT_EQ(stat((dir_ / "15.msg").c_str(), &st), 0);
   EXPECT_NE(st.st_mode & 0044, 0u) << "message files are readable by other programs";
+}
+
+TEST_F(MsgDirBaseTest, AFailedCreateOrWriteLeavesNoPartialMessage) {
+  WriteMessages({1, 2});
+  std::unique_ptr<MsgDirBase> base = OpenBase();
+  Message msg;
+  msg.subject = "new";
+  msg.lines = {std::string(500, 'x') + "\r"};
+  struct Case {
+    const char* name;
+    platform::FileChangeKind kind;
+    int error;
+  } cases[] = {
+      {"the disk fills up half-way through the file", platform::FileChangeKind::kWrite, ENOSPC},
+      {"the directory refuses the new file", platform::FileChangeKind::kCreate, EACCES},
+  };
+  for (const Case& c : cases) {
+    testing::FileChangeRecorder recorder;
+    recorder.FailAt(c.kind, 1, c.error, /*bytes_first=*/300);
+    EXPECT_FALSE(base->WriteMessage(msg)) << c.name;
+    EXPECT_EQ(base->LastError(), c.error) << c.name;
+    EXPECT_EQ(Names(dir_), (std::vector<std::string>{"1.msg", "2.msg"})) << c.name;
+    EXPECT_EQ(base->Count(), 2) << c.name;
+  }
+  ASSERT_TRUE(base->WriteMessage(msg));
+  EXPECT_EQ(base->Count(), 3);
+  EXPECT_EQ(SubjectAt(*base, 3), "new");
 }
 
 TEST_F(MsgDirBaseTest, WriteIntoEmptyDirectoryStartsAtOneAndAddsKludges) {
