@@ -352,8 +352,9 @@ FrameHeader* SquishBase::EditFrame(FrameEdits& edits, uint32_t offset, uint16_t 
 bool SquishBase::CommitFrames(const FrameEdits& edits, FrameEdits* undo) {
   for (const FrameEdit& edit : edits) {
     if (SameFrame(edit.before, edit.after)) continue;
-    if (!WriteFrame(edit.offset, edit.after)) return false;
+    // Noted first: a write that fails part-way has changed the frame too.
     undo->push_back(edit);
+    if (!WriteFrame(edit.offset, edit.after)) return false;
   }
   return true;
 }
@@ -551,8 +552,8 @@ bool SquishBase::WriteMessage(Message& msg) {
     last_error_ = error;
     return false;
   };
-  if (!WriteAt(*data_file_, offset, image.data(), image.size())) return fail();
   if (reused) undo.push_back({offset, taken, frame});
+  if (!WriteAt(*data_file_, offset, image.data(), image.size())) return fail();
   if (!CommitFrames(edits, &undo)) return fail();
 
   if (reused) {

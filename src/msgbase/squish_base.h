@@ -127,8 +127,9 @@ class SquishBase : public MessageBase {
   // The frame at `offset` as it is to be written, read into `edits` on first
   // use; nullptr when it cannot be read or has another type.
   squish::FrameHeader* EditFrame(FrameEdits& edits, uint32_t offset, uint16_t expected_type);
-  // Writes every changed frame of `edits`, noting each in `undo` (which the
-  // caller puts back when the operation fails).
+  // Writes every changed frame of `edits`, noting each in `undo` before its
+  // write (the caller puts them back when the operation fails, also the one
+  // whose write failed part-way).
   bool CommitFrames(const FrameEdits& edits, FrameEdits* undo);
   // Writes back the `before` headers of `undo`, last first (best effort).
   void UndoFrames(const FrameEdits& undo);

@@ -19,6 +19,7 @@
 #include "support/shared_file.h"
 #include "testutil/child_process.h"
 #include "testutil/classic_lock.h"
+#include "testutil/file_change_recorder.h"
 #include "testutil/same_message.h"
 #include "testutil/temp_dir.h"
 
@@ -30,11 +31,13 @@ using morvex::testing::ChildProcess;
 using morvex::testing::ClassicLock;
 using morvex::testing::CutFile;
 using morvex::testing::FileBytes;
+using morvex::testing::FileChangeRecorder;
 using morvex::testing::FileU16;
 using morvex::testing::FileU32;
 using morvex::testing::PutFileU32;
 using morvex::testing::SquishImage;
 using morvex::testing::TempDir;
+using morvex::testing::WriteFile;
 
 const MessageDate kWritten{
     .day = 5, .month = 3, .year = 2005, .hour = 9, .minute = 7, .second = 30};
@@ -695,6 +698,78 @@ TEST_F(SquishBaseTest, AFailedWriteLeavesTheBaseAsItWas) {
   EXPECT_NE(after.substr(room, 400), before.substr(room, 400));
   EXPECT_EQ(after.substr(0, room), before.substr(0, room));
   EXPECT_EQ(after.substr(room + 400), before.substr(room + 400));
+}
+
+TEST_F(SquishBaseTest, AWriteThatRunsOutOfSpaceAtAnyPointLeavesTheBaseAsItWas) {
+  // Four messages, the second deleted: a short message takes its free
+  // frame, a long one goes to the end of the data.
+  WriteMessages(4);
+  const uint32_t free_offset = FrameOf(2);
+  const uint32_t free_room = FrameAt(free_offset).frame_length;
+  {
+    SquishBase base(base_);
+    ASSERT_TRUE(base.Acquire());
+    ASSERT_TRUE(base.DeleteMessage(2));
+  }
+  const std::string files[] = {Sqd(), Sqi(), Sql()};
+  std::vector<std::string> saved;
+  for (const std::string& file : files) saved.push_back(FileBytes(file));
+  auto restore = [&] {
+    for (size_t i = 0; i < saved.size(); ++i) ASSERT_TRUE(WriteFile(files[i], saved[i]));
+  };
+
+  for (const bool long_message : {false, true}) {
+    SCOPED_TRACE(long_message ? "at the end" : "in the free frame");
+    std::vector<std::string> lines = {"short\r"};
+    if (long_message) lines.assign(60, std::string(70, 'x') + "\r");
+    const Message message = NewMessage("new", "Joe User", lines);
+    int writes = 0;
+    {
+      restore();
+      SquishBase base(base_);
+      ASSERT_TRUE(base.Acquire());
+      FileChangeRecorder recorder;
+      Message copy = message;
+      ASSERT_TRUE(base.WriteMessage(copy));
+      writes = recorder.Count(platform::FileChangeKind::kWrite);
+    }
+    ASSERT_GE(writes, 3);
+    // The disk fills up at each write of the message in turn, half of that
+    // write reaching the file.
+    for (int failing = 1; failing <= writes; ++failing) {
+      SCOPED_TRACE("write " + std::to_string(failing));
+      restore();
+      {
+        SquishBase base(base_);
+        ASSERT_TRUE(base.Acquire());
+        FileChangeRecorder recorder;
+        recorder.FailAt(platform::FileChangeKind::kWrite, failing, ENOSPC, /*bytes_first=*/14);
+        Message copy = message;
+        EXPECT_FALSE(base.WriteMessage(copy));
+        EXPECT_TRUE(recorder.failed());
+        EXPECT_EQ(base.LastError(), ENOSPC);
+        EXPECT_EQ(base.Count(), 3);
+      }
+      // Every byte the base used is as it was: the frame headers rewritten
+      // before the failing write are back. What lies in the free frame's
+      // room, past the end of the data or past the index records counts for
+      // nothing.
+      std::string data = FileBytes(Sqd());
+      ASSERT_GE(data.size(), saved[0].size());
+      data.resize(saved[0].size());
+      const size_t room = free_offset + kFrameHeaderSize;
+      data.replace(room, free_room, saved[0], room, free_room);
+      EXPECT_EQ(data, saved[0]);
+      EXPECT_EQ(FileBytes(Sqi()).substr(0, saved[1].size()), saved[1]);
+      SquishBase base(base_);
+      ASSERT_TRUE(base.Acquire());
+      EXPECT_EQ(Subjects(base), (std::vector<std::string>{"1", "3", "4"}));
+      Message copy = message;
+      ASSERT_TRUE(base.WriteMessage(copy));
+      EXPECT_EQ(Subjects(base), (std::vector<std::string>{"1", "3", "4", "new"}));
+      EXPECT_EQ(base.ReadMessage(4)->lines, message.lines);
+    }
+  }
 }
 
 }  // namespace
