@@ -8,6 +8,7 @@
 #include "driver/config_hooks.h"
 #include "driver/driver.h"
 #include "driver/stages.h"
+#include "platform/fault_injection.h"
 #include "platform/process_settings.h"
 #include "platform/signals.h"
 #include "support/exit_status.h"
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
   // Before anything else: from now on a signal only marks the run for its end.
   platform::IgnoreBrokenPipe();
   platform::InstallTerminationHandlers();
+  // The crash tests' seam; nothing is installed unless they ask for it.
+  platform::InstallFaultInjectionFromEnvironment();
   std::vector<std::string> args(argv, argv + argc);
   int exit_code = kExitNormal;
   try {

@@ -10,8 +10,9 @@
 // Nothing is installed in an ordinary run: each operation then costs one
 // test of a pointer. Tests install a hook to fail a write with ENOSPC
 // part-way through a message-base operation, to refuse a create in a
-// directory as a read-only one would, or to count what a run changes. The
-// hook is process-wide and is not meant for more than one thread.
+// directory as a read-only one would, or to count what a run changes; the
+// fault injection of a whole process (fault_injection.h) is one such hook.
+// The hook is process-wide and is not meant for more than one thread.
 #ifndef MORVEX_PLATFORM_FILE_CHANGE_HOOK_H_
 #define MORVEX_PLATFORM_FILE_CHANGE_HOOK_H_
 
