@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   using namespace morvex;
   // Before anything else: from now on a signal only marks the run for its end.
   platform::IgnoreBrokenPipe();
+  platform::IgnoreFileSizeLimit();
   platform::InstallTerminationHandlers();
   // The crash tests' seam; nothing is installed unless they ask for it.
   platform::InstallFaultInjectionFromEnvironment();

@@ -30,7 +30,7 @@ class SpawnAttributes {
     posix_spawnattr_init(&attributes_);
     sigset_t defaults;
     sigemptyset(&defaults);
-    for (int signal_number : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal_number : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) {
       sigaddset(&defaults, signal_number);
     }
     sigset_t empty;

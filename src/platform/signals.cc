@@ -26,6 +26,8 @@ void InstallTerminationHandlers() {
   }
 }
 
+void IgnoreFileSizeLimit() { signal(SIGXFSZ, SIG_IGN); }
+
 int PendingTerminationSignal() { return pending_signal; }
 
 std::string SignalDescription(int signal_number) {

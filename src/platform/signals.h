@@ -1,4 +1,5 @@
-// Termination signals (SIGINT, SIGTERM, SIGHUP).
+// Termination signals (SIGINT, SIGTERM, SIGHUP), and the file-size limit
+// signal (SIGXFSZ).
 //
 // Morvex must not stop in the middle of writing a message base, so the
 // handlers only record the signal; the program looks at
@@ -13,6 +14,12 @@ namespace morvex::platform {
 // Installs the recording handlers. System calls interrupted by one of these
 // signals are restarted where the system allows it.
 void InstallTerminationHandlers();
+
+// Ignores SIGXFSZ, so that a write past the file-size limit (ulimit -f)
+// fails with EFBIG, an ordinary write error, instead of ending the program
+// in the middle of writing a message base. Programs Morvex starts get the
+// default action back.
+void IgnoreFileSizeLimit();
 
 // The number of the first termination signal received since the handlers
 // were installed, 0 when none.

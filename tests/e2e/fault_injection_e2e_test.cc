@@ -1,6 +1,7 @@
 // The real morvex binary ended or failed at a chosen file-changing operation
-// (tests/testutil/fault_run.h).
+// (tests/testutil/fault_run.h), and run under a file-size limit.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -104,6 +105,18 @@ TEST(FaultInjectionE2eTest, ARunIsCountedThenEndedOrFailedAtTheOperationAsked) {
     EXPECT_TRUE(Contains(r.run.err, "28 (No space left on device)")) << r.run.err;
     EXPECT_EQ(system.Count("src"), 2);
   }
+}
+
+TEST(FaultInjectionE2eTest, AFileSizeLimitIsAWriteErrorNotTheEndOfTheRun) {
+  // A message too big for a 2048-byte limit on every file morvex writes.
+  MoverSystem system({std::string(3000, 'x')});
+  RunResult r = RunProgramForTest("/bin/sh", {"-c", "ulimit -f 4 && exec \"$0\"", system.morvex()},
+                                  system.options());
+  ASSERT_NE(r.exit_code, 128 + SIGXFSZ) << "killed by the file-size limit";
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Contains(r.err, English(kMsgCannotWriteIntoArea, {"27 (File too large)", "OUT"})))
+      << r.err;
+  EXPECT_EQ(system.Count("src"), 1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/file.h"
 #include "platform/process_settings.h"
+#include "platform/signals.h"
 #include "platform/system_error.h"
 #include "testutil/temp_dir.h"
 
@@ -67,12 +68,16 @@ TEST(ProcessTest, StartedProgramsGetNoDescriptorsAndDefaultSignals) {
   ASSERT_EQ(file.Open(dir / "data", ShareMode::kExclusive), kOk);
   EXPECT_EQ(RunShell("test -e /proc/self/fd/" + std::to_string(file.fd())), 1);
 
-  struct sigaction old_action;
-  sigaction(SIGPIPE, nullptr, &old_action);
+  struct sigaction old_pipe_action, old_size_action;
+  sigaction(SIGPIPE, nullptr, &old_pipe_action);
+  sigaction(SIGXFSZ, nullptr, &old_size_action);
   IgnoreBrokenPipe();
-  // With SIGPIPE still ignored, the shell would survive its own signal.
+  IgnoreFileSizeLimit();
+  // With either still ignored, the shell would survive its own signal.
   EXPECT_EQ(RunShell("kill -s PIPE $$; exit 0"), 128 + SIGPIPE);
-  sigaction(SIGPIPE, &old_action, nullptr);
+  EXPECT_EQ(RunShell("kill -s XFSZ $$; exit 0"), 128 + SIGXFSZ);
+  sigaction(SIGPIPE, &old_pipe_action, nullptr);
+  sigaction(SIGXFSZ, &old_size_action, nullptr);
 }
 
 }  // namespace
