@@ -25,7 +25,9 @@ int SaveWrittenAreas(const std::string& file_name, SortedStringCollection* list)
     text += name;
     text += '\n';
   }
-  return ReplaceFile(file_name, text);
+  ReplaceOptions options;
+  options.rewrite_in_place = true;
+  return ReplaceFile(file_name, text, options);
 }
 
 }  // namespace morvex

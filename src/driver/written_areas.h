@@ -18,12 +18,16 @@ int LoadWrittenAreas(const std::string& file_name, SortedStringCollection* list)
 
 // Rewrites the file with the names of *list after merging into it the names
 // the file holds now (another program may have added some since the start).
-// The names go, one a line ending in LF, in list order, into a new temporary
-// file in the same directory, which takes the permissions of the old file
-// and is then renamed over it; every write, the flush to disk and the close
-// are checked. Returns 0 or the error code; on failure the old file is left
-// as it was and the temporary file removed. A file that exists but cannot be
-// read is a failure too: rewriting it would drop the names it holds.
+// The names go, one a line ending in LF, in list order, into the file
+// through ReplaceFile (support/replace_file.h): a symbolic link (to the
+// tosser's own file) is followed and stays; the file keeps its owner, group
+// and permissions; where no temporary file can stand in for it (its
+// directory is not writable, or its owner cannot be given to a new file) it
+// is rewritten in place under an exclusive lock. Every write, the flush to
+// disk and the close are checked. Returns 0 or the error code; on failure
+// the old file is left as it was and no temporary file stays. A file that
+// exists but cannot be read is a failure too: rewriting it would drop the
+// names it holds.
 int SaveWrittenAreas(const std::string& file_name, SortedStringCollection* list);
 
 }  // namespace morvex

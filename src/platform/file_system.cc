@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/file_change_hook.h"
 #include "platform/path_case.h"
@@ -12,6 +13,24 @@
 
 namespace morvex::platform {
 namespace {
+
+// How many symbolic links FollowSymbolicLinks follows, as the system does.
+constexpr int kMaxSymbolicLinks = 40;
+
+// The target of the symbolic link `link` (st_size from its lstat).
+int ReadLink(const std::string& link, size_t st_size, std::string* target) {
+  std::string buffer(st_size > 0 ? st_size + 1 : 4096, '\0');
+  for (;;) {
+    const ssize_t n = readlink(link.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return errno;
+    if (static_cast<size_t>(n) < buffer.size()) {
+      buffer.resize(static_cast<size_t>(n));
+      *target = std::move(buffer);
+      return kOk;
+    }
+    buffer.resize(buffer.size() * 2);  // the link grew meanwhile
+  }
+}
 
 // stat() of the path, found without regard to case; 0 or an errno value.
 int StatNoCase(const std::string& path, struct stat* st) {
@@ -83,6 +102,45 @@ int RenameFile(const std::string& from, const std::string& to) {
     return refused;
   }
   return rename(source.c_str(), target.c_str()) == 0 ? kOk : errno;
+}
+
+int FollowSymbolicLinks(const std::string& path, std::string* target) {
+  std::string current = ExistingSpelling(path);
+  for (int links = 0;; ++links) {
+    struct stat st;
+    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    if (links == kMaxSymbolicLinks) return ELOOP;
+    std::string next;
+    if (int error = ReadLink(current, static_cast<size_t>(st.st_size), &next); error != kOk) {
+      return error;
+    }
+    if (next.empty()) return kErrorNotFound;
+    if (next.front() != '/') {
+      const std::string::size_type slash = current.rfind('/');
+      if (slash != std::string::npos) next.insert(0, current, 0, slash + 1);
+    }
+    current = ExistingSpelling(next);
+  }
+  *target = std::move(current);
+  return kOk;
+}
+
+int GetFileOwnership(const std::string& path, FileOwnership* ownership) {
+  struct stat st;
+  if (int error = StatNoCase(path, &st); error != kOk) return error;
+  ownership->user = static_cast<uint32_t>(st.st_uid);
+  ownership->group = static_cast<uint32_t>(st.st_gid);
+  return kOk;
+}
+
+int SetFileOwnership(const std::string& path, const FileOwnership& ownership) {
+  if (int refused = AnnouncePathChange(FileChangeKind::kSetAttributes, path); refused != kOk) {
+    return refused;
+  }
+  return chown(ExistingSpelling(path).c_str(), static_cast<uid_t>(ownership.user),
+               static_cast<gid_t>(ownership.group)) == 0
+             ? kOk
+             : errno;
 }
 
 int CurrentDirectory(std::string* directory) {
