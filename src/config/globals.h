@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "config/version_number.h"
 
 namespace morvex {
 
@@ -23,7 +24,9 @@ class FileFilterList;        // files/file_filter.h
 class SortedStringCollection;  // support/collection.h: WrittenAreaList
 class TemplateVariableList;  // files/template_variables.h
 
-inline constexpr const char kProgramId[] = "Morvex 09";
+// The name the program signs with (default sender, PID kludge), with the
+// version set in CMakeLists.txt: "Morvex 1.0.0".
+inline constexpr const char kProgramId[] = "Morvex " MORVEX_VERSION;
 
 struct Globals {
   Settings settings;

@@ -1,6 +1,7 @@
 #include "driver/banner.h"
 
 #include "config/log.h"
+#include "config/version.h"
 #include "platform/console.h"
 
 namespace morvex {
@@ -25,9 +26,9 @@ std::string BannerText(bool colours) {
   }
   if (colours) text += kDefaultColour;
   text += " Morvex - ";
-  text += kBuildDate;
+  text += BuildMonth();
   text += " - Version ";
-  text += kVersion;
+  text += MorvexVersion();
   return text;
 }
 

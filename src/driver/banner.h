@@ -6,11 +6,9 @@
 
 namespace morvex {
 
-inline constexpr const char kBuildDate[] = "08/96";
-inline constexpr const char kVersion[] = "09";
-
 // Three full blocks (code page 850 character 219) in light blue, white and
-// light red, one blank, then "Morvex - 08/96 - Version 09". With `colours`
+// light red, one blank, then "Morvex - " with the month of the build, " -
+// Version " and the version ("Morvex - 01/26 - Version 1.0.0"). With `colours`
 // the blocks are coloured with ANSI sequences and the terminal's own colour
 // is restored after them; without, the text holds no control characters.
 std::string BannerText(bool colours);

@@ -5,6 +5,7 @@
 #include "areas/area.h"
 #include "areas/file_area.h"
 #include "config/globals.h"
+#include "config/version.h"
 #include "files/directory_scan.h"
 #include "files/file_list.h"
 #include "msgbase/message.h"
@@ -14,9 +15,6 @@
 
 namespace morvex {
 namespace {
-
-constexpr const char kVersionNumber[] = "09";
-constexpr const char kDateVersion[] = "08/96";
 
 std::string Prefixed(std::string_view prefix, std::string_view name) {
   std::string full(prefix);
@@ -69,8 +67,8 @@ void SetVariable(TemplateVariableList& list, std::string_view name, std::string_
 void SetGlobalVariables(TemplateVariableList& list) {
   const Settings& settings = g.settings;
   list.FreeAll();
-  list.SetVariable("VersionNumber", kVersionNumber);
-  list.SetVariable("DateVersion", kDateVersion);
+  list.SetVariable("VersionNumber", MorvexVersion());
+  list.SetVariable("DateVersion", BuildMonth());
   list.SetVariable("SquishUserNo", IntToStr(settings.squish_user_no));
   list.SetVariable("FidoUserNo", IntToStr(settings.fido_user_no));
   list.SetVariable("MaxLogSize", IntToStr(settings.log_size_limit));

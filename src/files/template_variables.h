@@ -9,8 +9,9 @@
 // leading zeros.
 //
 // The variables:
-//  - global (SetGlobalVariables, in this order): VersionNumber "09",
-//    DateVersion "08/96", SquishUserNo, FidoUserNo, MaxLogSize (the settings
+//  - global (SetGlobalVariables, in this order): VersionNumber (the
+//    program's version, "1.0.0"), DateVersion (the month of its build,
+//    "01/26"), SquishUserNo, FidoUserNo, MaxLogSize (the settings
 //    SQUISHUSERNO, FIDOUSERNO, LOGSIZELIMIT), DefaultPath (ProgramDir, ending
 //    in '/'), AfxMaxAnswers, AfxMaxReAnswer (always 50), AfxMaxDescLines,
 //    MaxAnnouncePerMsg (AFXMAXANSWERS, AFXMAXDESCLINES, MAXANNPERMSG),

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "areas/areas_test_util.h"
+#include "config/globals.h"
 #include "config/log.h"
 #include "config/message_catalog.h"
 #include "msgbase/msg_dir_base.h"
@@ -308,7 +309,7 @@ TEST_F(AreaTest, FinishMessageAddsTheOriginLine) {
   area->FinishMessage(message);
   EXPECT_EQ(message.lines,
             (std::vector<std::string>{"Hello\r", "\r * Origin: My BBS (2:123/4)\r"}));
-  EXPECT_EQ(message.from, "Morvex 09");
+  EXPECT_EQ(message.from, kProgramId);
   EXPECT_EQ(message.kludges, std::vector<std::string>{"AREA:ECHO"});
 
   // A quoted origin line in the body counts: no second one.
@@ -335,6 +336,7 @@ TEST_F(AreaTest, FinishMessageInNetmailDropsTheAreaKludge) {
 
 TEST_F(AreaTest, FinishMessageInANewsAreaAddsTheHeaderKludges) {
   g.settings.internet_address = "gate@example.org";
+  g.program_id = "Morvex 09";  // the identifier the Message-ID starts with
   InitMsgIdSerial();
   std::unique_ptr<Area> area = Parse("AREADEF alt.test \"Test\" * NEWS SQUISH /a . () \"\"");
   Message message;

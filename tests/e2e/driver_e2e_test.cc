@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "config/version.h"
 #include "platform/code_page.h"
 #include "testutil/message_file_reader.h"
 #include "testutil/english_texts.h"
@@ -86,7 +87,9 @@ TEST_F(DriverE2eTest, NormalRunShowsTheBannerAndTheClosingLine) {
   RunResult r = Run();
   EXPECT_EQ(r.exit_code, 0) << r.err;
   // Not a terminal: no colour sequences; the blocks are shown in UTF-8.
-  EXPECT_TRUE(Contains(r.out, "\u2588\u2588\u2588 Morvex - 08/96 - Version 09\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "\u2588\u2588\u2588 Morvex - " + BuildMonth() + " - Version " +
+                                  MorvexVersion() + "\n"))
+      << r.out;
   EXPECT_FALSE(Contains(r.out, "\x1b"));
   EXPECT_TRUE(Contains(r.out, English()(kMsgMorvexFinished)));
   EXPECT_EQ(r.err, "");

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "config/globals.h"
 #include "config/message_ids.h"
+#include "config/version.h"
 #include "e2e/file_services_e2e_util.h"
 #include "platform/dos_time.h"
 #include "testutil/run_morvex.h"
@@ -79,7 +81,7 @@ TEST_F(FileFiltersE2eTest, FirstRunAnnouncesEveryFileTheNextOnlyWhatChanged) {
   EXPECT_EQ(r.err, "");
   std::vector<std::unique_ptr<Message>> messages = Announcements();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0]->from, "Morvex 09");
+  EXPECT_EQ(messages[0]->from, kProgramId);
   EXPECT_EQ(messages[0]->to, EnglishCp850(kMsgAddresseeAll));
   EXPECT_EQ(messages[0]->subject, "New files");
   EXPECT_EQ(BodyOf(*messages[0]),
@@ -97,7 +99,7 @@ TEST_F(FileFiltersE2eTest, FirstRunAnnouncesEveryFileTheNextOnlyWhatChanged) {
                           "The B program, with a description long "),
                 std::string(33, ' ') + "enough to wrap",
                 "",
-                "-- 09",
+                "-- " + MorvexVersion(),
             }));
   EXPECT_EQ(KnownFiles(), Known("A.ZIP", 1000, kWritten) + Known("B.ZIP", 20000, kWritten) +
                               Known("C.ZIP", 5, kWritten) + "0:0:MISSING.ZIP\n");
@@ -137,7 +139,7 @@ TEST_F(FileFiltersE2eTest, FirstRunAnnouncesEveryFileTheNextOnlyWhatChanged) {
                           "The B program, with a description long "),
                 std::string(33, ' ') + "enough to wrap",
                 "",
-                "-- 09",
+                "-- " + MorvexVersion(),
             }));
   EXPECT_EQ(KnownFiles(), Known("A.ZIP", 1000, kWritten) + Known("B.ZIP", 20001, kWritten) +
                               Known("C.ZIP", 5, kRewritten) + Known("MISSING.ZIP", 7, kWritten));
@@ -157,7 +159,7 @@ TEST_F(FileFiltersE2eTest, SameNameInTwoAreasIsKnownOnceFromTheAreaFirstByName) 
             (std::vector<std::string>{
                 "New on the BBS:", "> First (AREA1)", "",
                 EntryLine("DUP.ZIP", Bytes(kDate, 100), "First copy"), "", "> Second (AREA2)", "",
-                EntryLine("DUP.ZIP", Bytes(kDate, 200), "Second copy"), "", "-- 09"}));
+                EntryLine("DUP.ZIP", Bytes(kDate, 200), "Second copy"), "", "-- " + MorvexVersion()}));
   EXPECT_EQ(KnownFiles(), Known("DUP.ZIP", 100, kWritten));
   EXPECT_TRUE(Contains(Log(), "TotCnt   =2\n")) << Log();
   EXPECT_TRUE(Contains(Log(), "NewKnown :1\n")) << Log();
@@ -170,7 +172,7 @@ TEST_F(FileFiltersE2eTest, SameNameInTwoAreasIsKnownOnceFromTheAreaFirstByName) 
   EXPECT_EQ(BodyOf(*messages[1]),
             (std::vector<std::string>{"New on the BBS:", "> Second (AREA2)", "",
                                       EntryLine("DUP.ZIP", Bytes(kDate, 200), "Second copy"), "",
-                                      "-- 09"}));
+                                      "-- " + MorvexVersion()}));
   EXPECT_EQ(CountOf(Log(), "TotCnt   =2\n"), 2);
 }
 
@@ -198,7 +200,7 @@ TEST_F(FileFiltersE2eTest, OneFilePerMessageNumbersTheSubjectsAndRepeatsTheAreaH
   EXPECT_EQ(BodyOf(*messages[2]),
             (std::vector<std::string>{"> New uploads (UPLOADS)", "",
                                       EntryLine("B.ZIP", Bytes(kDate, 2000), "The B program"), "",
-                                      "-- 09"}));
+                                      "-- " + MorvexVersion()}));
 
   // The DEBUG listing of the filter and of the stage.
   const std::string log = Log();
@@ -327,7 +329,7 @@ TEST_F(FileFiltersE2eTest, DamagedKnownFilesLinesAreReportedAndTheirFilesAnnounc
   EXPECT_EQ(BodyOf(*messages[0]),
             (std::vector<std::string>{"New on the BBS:", "> New uploads (UPLOADS)", "",
                                       EntryLine("B.ZIP", Bytes(kDate, 2000), "The B program"), "",
-                                      "-- 09"}));
+                                      "-- " + MorvexVersion()}));
   EXPECT_EQ(KnownFiles(), Known("A.ZIP", 1000, kWritten) + Known("B.ZIP", 2000, kWritten));
 }
 
@@ -399,7 +401,7 @@ TEST_F(FileFiltersE2eTest, InitptrMarksEverythingSeenSoTheNextRunAnnouncesNothin
   EXPECT_EQ(BodyOf(*messages[0]),
             (std::vector<std::string>{"New on the BBS:", "> New uploads (UPLOADS)", "",
                                       EntryLine("SAME.ZIP", Bytes(kDate, 10), "In both areas"), "",
-                                      "-- 09"}));
+                                      "-- " + MorvexVersion()}));
 
   // A message that arrives afterwards is.
   WriteMessages(dir_ / "netmail", 1);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "config/globals.h"
+#include "config/version.h"
 #include "msgbase/message.h"
 #include "msgbase/message_base.h"
 #include "msgbase/msg_dir_base.h"
@@ -340,7 +342,7 @@ TEST(MessageFiltersE2eTest, ForwardWithoutFromDefusesTheTrailerAndExpandsTheHead
   auto forwarded = system.Messages("fwd");
   ASSERT_EQ(forwarded.size(), 1u);
   const Message& message = *forwarded[0];
-  EXPECT_EQ(message.from, "Morvex 09");
+  EXPECT_EQ(message.from, kProgramId);
   EXPECT_EQ(message.to, English(kMsgAddresseeAll));
   EXPECT_EQ(message.subject, "please forward");
   EXPECT_EQ(message.lines,
@@ -498,7 +500,7 @@ TEST(MessageFiltersE2eTest, RepliesGoToTheEchoAreaOrTheNetmailAreaAndAreNotExami
   auto general = system.Messages("general.sq");
   ASSERT_EQ(general.size(), 6u);
   // The body as one text (the base wraps long lines when it reads them).
-  const std::string body = "Version 09, {Unknown}\rFirst line of the answer\r\r" +
+  const std::string body = "Version " + MorvexVersion() + ", {Unknown}\rFirst line of the answer\r\r" +
                            std::string(254, 'x') + std::string(46, 'x') + "\rBye\r\r" +
                            " * Origin: The General BBS (2:123/4)\r";
   const char* const names[] = {"Ann", "Bob", "Cid"};
@@ -507,7 +509,7 @@ TEST(MessageFiltersE2eTest, RepliesGoToTheEchoAreaOrTheNetmailAreaAndAreNotExami
     const Message& reply = *general[static_cast<std::size_t>(3 + i)];
     EXPECT_EQ(reply.subject, original.subject);
     EXPECT_EQ(reply.to, names[i]);
-    EXPECT_EQ(reply.from, "Morvex 09");
+    EXPECT_EQ(reply.from, kProgramId);
     EXPECT_EQ(reply.GetKludge("REPLY:"), original.GetKludge("MSGID:"));
     EXPECT_FALSE(reply.FindKludge("INTL "));
     EXPECT_EQ(reply.attr & (kAttrLocal | kAttrPrivate), uint32_t{kAttrLocal});

@@ -8,6 +8,7 @@
 
 #include "config/globals.h"
 #include "config/run_state_guard.h"
+#include "config/version.h"
 #include "driver/run_lists.h"
 #include "files/template_variables.h"
 
@@ -158,8 +159,8 @@ TEST_F(TemplateExpansionTest, ProgramListIsUsedWhenItExists) {
   SetGlobalVariables();
   ExpandLine(line);
   ExpandTemplate(lines);
-  EXPECT_EQ(line, "09");
-  EXPECT_EQ(lines[0], "09");
+  EXPECT_EQ(line, MorvexVersion());
+  EXPECT_EQ(lines[0], MorvexVersion());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "areas/file_area.h"
 #include "config/globals.h"
 #include "config/run_state_guard.h"
+#include "config/version.h"
 #include "driver/run_lists.h"
 #include "files/file_list.h"
 #include "msgbase/message.h"
@@ -82,7 +83,7 @@ TEST_F(TemplateVariablesTest, GlobalVariablesReplaceEverything) {
   const std::string hour_after = FormatNow(g.time_pattern);
 
   const std::map<std::string, std::string> expected = {
-      {"VersionNumber", "09"},   {"DateVersion", "08/96"},
+      {"VersionNumber", MorvexVersion()}, {"DateVersion", BuildMonth()},
       {"SquishUserNo", "3"},     {"FidoUserNo", "-1"},
       {"MaxLogSize", "0"},       {"DefaultPath", "/bbs/morvex/"},
       {"AfxMaxAnswers", "7"},    {"AfxMaxReAnswer", "50"},

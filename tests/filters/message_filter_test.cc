@@ -7,6 +7,7 @@
 
 #include "areas/areas_test_util.h"
 #include "config/config_file.h"
+#include "config/globals.h"
 #include "config/message_catalog.h"
 
 namespace morvex::testing {
@@ -105,7 +106,7 @@ TEST_F(MessageFilterTest, ReadsEveryKeywordUpToEndFilter) {
 TEST_F(MessageFilterTest, DefaultsForAnUnnamedBlockWithoutEndFilter) {
   std::unique_ptr<MessageFilter> filter = Parse("SCAN NETMAIL\nINCLUDE \"x\"\n", "");
   EXPECT_EQ(filter->name, MessageText(kMsgFileLinePrefix, "test.cfg") + "3");
-  EXPECT_EQ(filter->reply_from, "Morvex 09");
+  EXPECT_EQ(filter->reply_from, kProgramId);
   EXPECT_EQ(filter->reply_attr, uint32_t{kAttrLocal});
   EXPECT_EQ(filter->reply_file, "");
   EXPECT_EQ(filter->reply_area, nullptr);

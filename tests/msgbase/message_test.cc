@@ -257,7 +257,7 @@ TEST(PrepareKludgesTest, PointToNode) {
   msg.PrepareKludges(kProgramId);
   ASSERT_EQ(msg.kludges.size(), 5u);
   EXPECT_EQ(msg.kludges[0], "CHRS: IBMPC 2");
-  EXPECT_EQ(msg.kludges[1], "PID: Morvex 09");
+  EXPECT_EQ(msg.kludges[1], std::string("PID: ") + kProgramId);
   EXPECT_EQ(msg.kludges[2], "INTL 2:320/200 2:320/100");
   EXPECT_EQ(msg.kludges[3], "FMPT 5");
   const std::string msgid = msg.kludges[4];

@@ -189,7 +189,7 @@ TEST_F(SquishBaseTest, NewBaseAndFirstMessageLayout) {
   // The caller's message gained the kludges it lacked.
   ASSERT_GE(msg.kludges.size(), 5u);
   EXPECT_EQ(msg.kludges[0], "CHRS: IBMPC 2");
-  EXPECT_EQ(msg.kludges[1], "PID: Morvex 09");
+  EXPECT_EQ(msg.kludges[1], std::string("PID: ") + kProgramId);
   base.Release();
   EXPECT_TRUE(LockIsFree(Sqd()));
 

@@ -124,9 +124,9 @@ TEST_F(ReplyMessageTest, SenderWithoutKludge) {
     std::string header;
   };
   const std::vector<Case> cases = {
-      {"gate@bbs.example.org", "", "From: gate@bbs.example.org (Morvex 09)\n"},
+      {"gate@bbs.example.org", "", std::string("From: gate@bbs.example.org (") + kProgramId + ")\n"},
       {"", "John Smith", "From: John Smith\n"},
-      {"", "", "From: (Morvex 09)\n"},
+      {"", "", std::string("From: (") + kProgramId + ")\n"},
   };
   for (const Case& c : cases) {
     g.settings.internet_address = c.internet_address;
@@ -145,6 +145,7 @@ TEST_F(ReplyMessageTest, WriteHeaderLineBlanksControlBytes) {
 }
 
 TEST_F(ReplyMessageTest, GeneratedMessageIds) {
+  g.program_id = "Morvex 09";  // the identifier the Message-IDs start with
   struct Case {
     std::string domain;
     std::string msgid;

@@ -103,7 +103,7 @@ TEST_F(SoupImporterTest, NewsAndMailGoIntoTheirAreasAndThePacketIsDeleted) {
   EXPECT_EQ(news[0]->lines, std::vector<std::string>{"line\r"});
   EXPECT_EQ(news[1]->subject, "second");
   EXPECT_EQ(news[1]->attr & 0xFFFF, 0u);
-  EXPECT_EQ(news[1]->GetKludge("PID:"), "Morvex 09");
+  EXPECT_EQ(news[1]->GetKludge("PID:"), kProgramId);
   // Without a Message-ID the base gives the message an MSGID of its own.
   EXPECT_EQ(news[1]->GetKludge("MSGID:").substr(0, 10), "2:320/100 ");
 
