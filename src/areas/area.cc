@@ -5,6 +5,7 @@
 #include "config/globals.h"
 #include "config/log.h"
 #include "config/message_catalog.h"
+#include "config/program_dir.h"
 #include "msgbase/msg_dir_base.h"
 #include "msgbase/squish_base.h"
 #include "support/shared_file.h"
@@ -105,7 +106,7 @@ bool Area::ParseAreaLine(std::string_view text) {
     default:
       return Fail(kMsgUnknownAreaKind);
   }
-  path = NextToken(&rest, ' ');
+  path = InProgramDir(NextToken(&rest, ' '));
   ReadAttributeCodes(rest, &default_attributes);
   return true;
 }
@@ -135,7 +136,7 @@ bool Area::ParseAreaDefLine(std::string_view text) {
   } else {
     return Fail(kMsgUnknownBaseFormat);
   }
-  path = NextToken(&rest, ' ');
+  path = InProgramDir(NextToken(&rest, ' '));
   const std::string address_word = NextToken(&rest, ' ');
   if (address_word != ".") {
     has_address = true;

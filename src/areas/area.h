@@ -13,6 +13,9 @@
 //  - kind: NET, ECHO, LOCAL or NEWS; format: SQUISH or FTS1 (any case); the
 //    group is read and ignored; address "." means the main address.
 //  - attributes: three-letter codes (PVT, CRA, HLD, ...; see ReadAttributeCodes).
+//  - path: a relative path lies in ProgramDir (InProgramDir), whatever the
+//    current directory; the same holds for the areas read from AREAS.BBS, a
+//    Squish configuration and LoraBBS, which come here as such lines.
 //
 // Errors, kept in error_code as the message number while valid is false (the
 // caller reports them fatally, see DefinitionErrorText):

@@ -20,7 +20,7 @@
 
 namespace morvex {
 
-// Adds the areas of the AREAS.BBS file `name` (a name without '/' lies in
+// Adds the areas of the AREAS.BBS file `name` (a relative name lies in
 // ProgramDir) to AreaList; a tag defined already is reported (message 13)
 // and the earlier definition stays. While it reads, ConfigLocation names the
 // line (message 12 with the file name, then the line number). A file that

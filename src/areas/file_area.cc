@@ -3,6 +3,7 @@
 #include "config/globals.h"
 #include "config/log.h"
 #include "config/message_catalog.h"
+#include "config/program_dir.h"
 #include "support/text.h"
 #include "support/tokens.h"
 
@@ -14,10 +15,11 @@ bool FileArea::ParseDefinition(std::string_view text) {
   std::string rest = TrimBlanks(text);
   tag = NextToken(&rest, ' ');
   description = NextQuotedToken(&rest, ' ');
-  list_name = NextToken(&rest, ' ');
-  path = rest;
-  if (path.empty() || path.back() != '/') path += '/';
-  if (path.size() == 1) return false;
+  list_name = InProgramDir(NextToken(&rest, ' '));
+  if (rest.empty()) return false;
+  path = InProgramDir(rest);
+  if (path.back() != '/') path += '/';
+  if (path == "/") return false;
   valid = true;
   error_code = 0;
   if (g.settings.debug) {

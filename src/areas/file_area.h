@@ -7,8 +7,8 @@
 //
 // The description is one word or several in double quotes; the path is the
 // whole rest of the line, blanks included, and gets a '/' at its end unless
-// it has one. A definition without a path (or with "/" alone) is dropped
-// without a report. A file area's list is read when it is defined and stays
+// it has one. A relative list name or path lies in ProgramDir (InProgramDir).
+// A definition without a path (or with "/" alone) is dropped without a report. A file area's list is read when it is defined and stays
 // open.
 #ifndef MORVEX_AREAS_FILE_AREA_H_
 #define MORVEX_AREAS_FILE_AREA_H_

@@ -33,7 +33,7 @@
 namespace morvex {
 
 // Adds the message areas and file areas of the LoraBBS installation whose
-// Config.Dat lies in `directory` (a name without '/' lies in ProgramDir) to
+// Config.Dat lies in `directory` (a relative name lies in ProgramDir) to
 // AreaList and FileAreaList; a tag defined already is reported (message 13,
 // or 96 for file areas) and the earlier definition stays. While it reads,
 // ConfigLocation names the record (message 5 with the file name, then the

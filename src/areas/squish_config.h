@@ -29,7 +29,7 @@
 
 namespace morvex {
 
-// Adds the areas of the Squish configuration `name` (a name without '/' lies
+// Adds the areas of the Squish configuration `name` (a relative name lies
 // in ProgramDir) to AreaList, reading an AREASBBS file named in it at once;
 // a tag defined already is reported (message 13) and the earlier definition
 // stays. While it reads, ConfigLocation names the line (message 12 with the

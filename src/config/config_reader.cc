@@ -129,11 +129,14 @@ const KeywordEntry* FindKeyword(std::string_view keyword) {
   return nullptr;
 }
 
-// A directory name ends in '/' once set. An empty argument leaves the
-// setting empty (the stage stays off) instead of naming the root directory.
+// A directory name ends in '/' once set, and a relative one lies in
+// ProgramDir. An empty argument leaves the setting empty (the stage stays
+// off) instead of naming the root directory or ProgramDir.
 std::string AsDirectory(const std::string& argument) {
-  if (argument.empty() || argument.back() == '/') return argument;
-  return argument + '/';
+  if (argument.empty()) return argument;
+  std::string directory = InProgramDir(argument);
+  if (directory.back() != '/') directory += '/';
+  return directory;
 }
 
 class ConfigReader {

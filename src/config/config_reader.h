@@ -23,8 +23,9 @@ namespace morvex {
 // any real configuration, and well inside the open-file limit of 30.
 inline constexpr int kMaxConfigDepth = 16;
 
-// Reads the configuration file `name` (a name without '/' lies in
-// ProgramDir) into g.settings, handing the keywords owned elsewhere to
+// Reads the configuration file `name` (a relative name lies in ProgramDir,
+// like every name the configuration gives, INCLUDE files among them) into
+// g.settings, handing the keywords owned elsewhere to
 // `hooks`. While it reads, ConfigLocation names the current line and the
 // console shows message 174; afterwards ConfigLocation is restored.
 //

@@ -31,7 +31,7 @@ inline constexpr const char kProgramId[] = "Morvex " MORVEX_VERSION;
 struct Globals {
   Settings settings;
   std::string config_location = "Nowhere yet";  // ConfigLocation: heading of reports
-  std::string program_dir;                      // ProgramDir, with trailing '/', or empty
+  std::string program_dir;                      // ProgramDir: the configuration's directory
   std::string program_id = kProgramId;          // ProgramId
   std::vector<std::string> args;                // argv, argument 0 first
   int country = 33;                             // country number from the locale

@@ -8,11 +8,14 @@
 
 #include "config/globals.h"
 #include "config/message_catalog.h"
+#include "config/program_dir.h"
 #include "config/settings.h"
+#include "platform/charset.h"
 #include "platform/clock.h"
 #include "platform/code_page.h"
 #include "platform/console.h"
 #include "platform/file.h"
+#include "platform/file_system.h"
 #include "platform/system_error.h"
 #include "support/dates.h"
 #include "support/exit_status.h"
@@ -26,12 +29,21 @@ namespace {
 // How long opening the log waits for another run that is cutting it.
 constexpr int kLogShareWaitMs = 5000;
 
+constexpr char kDelete = 0x7F;
+
+// How the console shows code page 850: as UTF-8, or converted into the
+// locale's other character set.
+struct ConsoleCharset {
+  bool utf8 = true;
+  std::unique_ptr<platform::Cp850Converter> converter;
+};
+
 struct LogState {
   platform::File file;
   std::string name;
   bool open = false;
   bool ended = false;
-  std::optional<bool> utf8;  // the locale's codeset is UTF-8; asked once
+  std::optional<ConsoleCharset> console;  // taken from the locale once
   ConsoleCapture* capture = nullptr;
 };
 
@@ -40,12 +52,40 @@ LogState& State() {
   return state;
 }
 
-// Text for people: code page 850 as it is, or as UTF-8 on a UTF-8 locale.
-std::string ForPeople(std::string_view text) {
+const ConsoleCharset& Console() {
   LogState& state = State();
-  if (!state.utf8.has_value()) state.utf8 = platform::LocaleUsesUtf8();
-  return *state.utf8 ? platform::Cp850ToUtf8(text) : std::string(text);
+  if (!state.console.has_value()) {
+    ConsoleCharset charset;
+    const std::string name = platform::LocaleCharset();
+    charset.utf8 = platform::IsUtf8CharsetName(name);
+    if (!charset.utf8) charset.converter = std::make_unique<platform::Cp850Converter>(name);
+    state.console = std::move(charset);
+  }
+  return *state.console;
 }
+
+// Control characters shown as a caret and a letter ("^[" for ESC), so that
+// a name or a line from outside cannot move the cursor, ring the bell or
+// change the terminal's settings. Line feeds (between the lines of a text)
+// and tabs are kept.
+std::string EscapeControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (c == kDelete) {
+      out += "^?";
+    } else if (code < 0x20 && c != '\n' && c != '\t') {
+      out += '^';
+      out += static_cast<char>(code + 0x40);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string ForLog(std::string_view text) { return platform::Cp850ToUtf8(EscapeControls(text)); }
 
 void WriteOut(std::string_view bytes) {
   if (ConsoleCapture* capture = State().capture) {
@@ -63,54 +103,79 @@ void WriteErr(std::string_view bytes) {
   }
 }
 
-bool OutputIsTerminal() {
-  if (ConsoleCapture* capture = State().capture) return capture->terminal;
-  return platform::StdoutIsTerminal();
-}
-
-std::string ProgramDirOf(const std::vector<std::string>& args) {
-  if (std::optional<std::string> config = LastSwitchValue(args, "CFG=")) {
-    return SplitPath(*config).directory;
-  }
-  return args.empty() ? std::string() : SplitPath(args[0]).directory;
-}
-
-std::string LogNameOf(const std::vector<std::string>& args) {
+std::string LogNameOf(const std::vector<std::string>& args, const std::string& config_name) {
   if (std::optional<std::string> log = LastSwitchValue(args, "LOG=")) return *log;
-  PathParts parts = SplitPath(args.empty() ? std::string() : args[0]);
+  PathParts parts = SplitPath(config_name);
   return parts.directory + parts.name + ".Log";
 }
 
-std::string Argument(std::size_t index) {
-  return index < g.args.size() ? g.args[index] : std::string();
+// An argument as the log shows it: the command line of a UTF-8 locale is
+// UTF-8, while the texts of the program are code page 850.
+std::string ArgumentText(const std::string& argument) {
+  return Console().utf8 ? platform::Utf8ToCp850(argument) : argument;
 }
 
-// Cuts the log to its last `limit` bytes, in place, holding it exclusively.
-// Both the kept tail and the beginning it overwrites are read first, so that
-// a failed write or truncation can put the beginning back.
+std::string Argument(std::size_t index) {
+  return index < g.args.size() ? ArgumentText(g.args[index]) : std::string();
+}
+
+std::string AllArguments() {
+  std::string text;
+  for (const std::string& argument : g.args) {
+    if (!text.empty()) text += ' ';
+    text += ArgumentText(argument);
+  }
+  return text;
+}
+
+// Where a log of `size` bytes cut to at most `limit` bytes starts: after the
+// first line end of its last `limit` bytes, unless a line starts right there.
+// `tail` holds those bytes.
+std::size_t CutSkip(const char* tail, std::size_t limit, bool line_starts_at_cut) {
+  if (line_starts_at_cut) return 0;
+  for (std::size_t i = 0; i < limit; ++i) {
+    if (tail[i] == '\n') return i + 1;
+  }
+  return limit;
+}
+
+// Cuts the log to at most its last `limit` bytes, in place, holding it
+// exclusively, starting at the beginning of a line. The kept tail and the
+// beginning it overwrites are read first, so that a failed write or
+// truncation can put the beginning back.
 void CutLog(const std::string& name, int64_t limit) {
   SharedFile file(name, kSharedExclusive);
   if (!file.is_open()) return;
   const int64_t size = file.Size();
   if (size <= limit) return;
   const std::size_t n = static_cast<std::size_t>(limit);
-  std::unique_ptr<char[]> head(new (std::nothrow) char[n]);
-  std::unique_ptr<char[]> tail(new (std::nothrow) char[n]);
-  if (head == nullptr || tail == nullptr) return;
-  if (!file.Seek(0) || !file.ReadExact(head.get(), n)) return;
-  if (!file.Seek(size - limit) || !file.ReadExact(tail.get(), n)) return;
-  if (file.Seek(0) && file.Write(tail.get(), n) && file.Seek(limit) && file.Truncate()) return;
+  // One byte more than the tail: the byte before it tells whether a line
+  // starts where the tail does.
+  std::unique_ptr<char[]> tail(new (std::nothrow) char[n + 1]);
+  if (tail == nullptr) return;
+  if (!file.Seek(size - limit - 1) || !file.ReadExact(tail.get(), n + 1)) return;
+  const std::size_t skip = CutSkip(tail.get() + 1, n, tail[0] == '\n');
+  const char* kept = tail.get() + 1 + skip;
+  const std::size_t kept_size = n - skip;
+  std::unique_ptr<char[]> head(new (std::nothrow) char[kept_size + 1]);
+  if (head == nullptr) return;
+  if (!file.Seek(0) || !file.ReadExact(head.get(), kept_size)) return;
+  if (file.Seek(0) && file.Write(kept, kept_size) && file.Seek(static_cast<int64_t>(kept_size)) &&
+      file.Truncate()) {
+    return;
+  }
   const int error = file.error();
-  if (file.Seek(0) && file.Write(head.get(), n)) return;
-  WriteErr(ForPeople("Morvex: the log " + name +
-                     " may be damaged, cutting it failed: " + FormatFileError(error) + "\n"));
+  if (file.Seek(0) && file.Write(head.get(), kept_size)) return;
+  WriteErr(ForConsole("Morvex: the log " + name +
+                      " may be damaged, cutting it failed: " + FormatFileError(error)) +
+           "\n");
 }
 
 // The two lines of a report, `h` being message 6 or 7 with the heading.
 void Report(const std::string& h, std::string_view detail) {
   LogLine(h);
   LogLine(detail);
-  WriteErr(ForPeople(h) + "\n" + ForPeople(detail) + "\n");
+  WriteErr(ForConsole(h) + "\n" + ForConsole(detail) + "\n");
 }
 
 }  // namespace
@@ -154,21 +219,26 @@ void ApplyCountry(const platform::CountryInfo* info) {
 }
 
 // Texts inside the program are code page 850 already; there is no process
-// code page to set on Linux, only the conversion for people (ForPeople).
+// code page to set on Linux, only the conversion for people (ForLog,
+// ForConsole).
 int StartUp(const std::vector<std::string>& args) {
   LogState& state = State();
   g.args = args;
-  g.program_dir = ProgramDirOf(args);
+  const ConfigChoice config = ChooseConfigFile(args);
+  g.program_dir = ProgramDirOf(config.name);
   platform::CountryInfo country;
   ApplyCountry(platform::QueryCountry(&country) ? &country : nullptr);
-  state.utf8 = platform::LocaleUsesUtf8();
+  state.console.reset();
+  Console();
 
-  state.name = LogNameOf(args);
+  state.name = LogNameOf(args, config.name);
   state.open = false;
   state.ended = false;
+  const bool log_named = LastSwitchValue(args, "LOG=").has_value();
+  if (!log_named && !platform::IsRegularFile(config.name)) return kExitNormal;
   if (int error = state.file.OpenAppend(state.name); error != platform::kOk) {
-    WriteErr(ForPeople(MessageText(kMsgCannotOpenLog,
-                                   Params({platform::FormatSystemError(error), state.name}))) +
+    WriteErr(ForConsole(MessageText(kMsgCannotOpenLog,
+                                    Params({platform::FormatSystemError(error), state.name}))) +
              "\n");
     return kExitFatal;
   }
@@ -177,8 +247,7 @@ int StartUp(const std::vector<std::string>& args) {
   state.file.ShareLock(kLogShareWaitMs);
   state.open = true;
   LogLine("-");
-  LogLine(MessageText(kMsgLogStart,
-                      Argument(0) + " " + Argument(1) + " " + Argument(2) + " " + Argument(3)));
+  LogLine(MessageText(kMsgLogStart, AllArguments()));
   return kExitNormal;
 }
 
@@ -198,14 +267,22 @@ void LogLine(std::string_view text) {
   if (!state.open) return;
   // One reading of the clock, so that date and time agree at midnight.
   const platform::LocalDateTime now = platform::Now();
-  std::string line = FormatDays(g.date_pattern, DateToDays(now.day, now.month, now.year));
-  line += " - ";
-  line += FormatTime(g.time_pattern, TimeToSeconds(now.hour, now.minute, now.second));
-  line += ' ';
-  line += text;
-  line = ForPeople(line);
-  line += '\n';
-  state.file.Write(line.data(), line.size());
+  std::string stamp = FormatDays(g.date_pattern, DateToDays(now.day, now.month, now.year));
+  stamp += " - ";
+  stamp += FormatTime(g.time_pattern, TimeToSeconds(now.hour, now.minute, now.second));
+  stamp += ' ';
+  stamp = ForLog(stamp);
+  std::string lines;
+  std::size_t start = 0;
+  do {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    lines += stamp;
+    lines += ForLog(text.substr(start, end - start));
+    lines += '\n';
+    start = end + 1;
+  } while (start < text.size());
+  state.file.Write(lines.data(), lines.size());
 }
 
 void ReportError(std::string_view heading, std::string_view detail) {
@@ -235,7 +312,7 @@ void ScopedReportHeading::Set(std::string heading) { g.config_location = std::mo
 void ShowProgress(std::string_view text) {
   if (!OutputIsTerminal()) return;
   std::string line(1, '\r');
-  line += ForPeople(text);
+  line += ForConsole(text);
   line += platform::EraseToEndOfLine();
   WriteOut(line);
 }
@@ -252,7 +329,27 @@ void ClearToEol() {
   WriteOut(platform::EraseToEndOfLine());
 }
 
-void ConsoleLine(std::string_view text) { WriteOut(ForPeople(text) + "\n"); }
+void ConsoleLine(std::string_view text) { ConsoleRawLine(ForConsole(text)); }
+
+void PrintLine(std::string_view text) { WriteOut(ForConsole(text) + "\n"); }
+
+bool OutputIsTerminal() {
+  if (ConsoleCapture* capture = State().capture) return capture->terminal;
+  return platform::StdoutIsTerminal();
+}
+
+std::string ForConsole(std::string_view text) {
+  const ConsoleCharset& console = Console();
+  const std::string escaped = EscapeControls(text);
+  return console.utf8 ? platform::Cp850ToUtf8(escaped) : console.converter->Convert(escaped);
+}
+
+void ConsoleRawLine(std::string_view bytes) {
+  if (!OutputIsTerminal()) return;
+  std::string line(bytes);
+  line += '\n';
+  WriteOut(line);
+}
 
 const std::string& LogFileName() { return State().name; }
 
@@ -264,7 +361,7 @@ void ResetLogForTest() {
   state.name.clear();
   state.open = false;
   state.ended = false;
-  state.utf8.reset();
+  state.console.reset();
 }
 
 }  // namespace morvex

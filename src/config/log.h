@@ -2,10 +2,17 @@
 //
 // Console: reports (ReportError, FatalError, the message-8 line when the log
 // cannot be opened) go to standard error; the banner, progress and the closing
-// line to standard output. Progress is one line rewritten in place (carriage
-// return, text, erase to end of line), drawn only when standard output is a
-// terminal. Text is code page 850 and is converted to UTF-8 on a UTF-8 locale,
-// on the console and in the log.
+// line to standard output, and only when it is a terminal, so a run from cron
+// that goes well prints nothing. Progress is one line rewritten in place
+// (carriage return, text, erase to end of line).
+//
+// Texts are code page 850. The log is always written in UTF-8, whatever the
+// locale, so one log never mixes encodings; the console gets UTF-8 unless the
+// locale's character set is another one, into which the texts are converted
+// (iconv). In both, a control character of a text (a text may carry names and
+// lines from packets, messages and file lists) is shown escaped, "^[" for
+// ESC, "^G" for BEL, "^?" for DEL; only the line feed, which separates the
+// lines of a text, and the tab pass as they are.
 //
 // The log is a text file with LF line ends, opened for appending for the whole
 // run. While it is open the run holds a shared lock on it, so that another run
@@ -24,31 +31,36 @@ namespace morvex {
 
 // Start-up work before the driver runs, in this order:
 //  - g.args is set;
-//  - g.program_dir becomes the directory part of argument 0 (with its '/';
-//    empty when it has none), or, when -CFG=name (also /CFG=, any case) is
-//    given, the directory part of the last such name. The driver takes
-//    g.program_dir as it is and does not derive it again;
-//  - country, language and date/time patterns from the locale (ApplyCountry);
-//  - the log opened: argument 0 with its extension replaced by "Log" (".Log"
-//    appended when it has none), or the name of the last -LOG= switch, taken
-//    as written (relative to the current directory); created when missing;
-//  - the log lines "-" and message 9 (arguments 0 to 3 joined by blanks).
+//  - g.program_dir becomes the directory of the configuration that
+//    ChooseConfigFile (program_dir.h) names, absolute, with its '/'. The
+//    driver takes g.program_dir as it is and does not derive it again;
+//  - country, language and date/time patterns from the locale (ApplyCountry),
+//    and the console's character set;
+//  - the log opened: the name of the last -LOG= switch, taken as written
+//    (relative to the current directory), else the configuration's name with
+//    its extension replaced by "Log" ("morvex.Log" beside "morvex.Cfg");
+//    created when missing. Without -LOG=, no log is opened while the
+//    configuration does not exist: the driver then reports that, and no log
+//    is left behind in a directory that holds no configuration;
+//  - the log lines "-" and message 9 (every argument, joined by blanks).
 // Returns 0, or 1 when the log cannot be opened or created: message 8 (the
 // system error, the name) was then written to standard error and the run must
 // end with exit code 1. EndOfRun may still be called; it does nothing then.
 int StartUp(const std::vector<std::string>& args);
 
 // End-of-run handling: message 10 with argument 0 in the log, the log closed,
-// then, when LOGSIZELIMIT is not 0, the log cut to its last LOGSIZELIMIT bytes
-// if it is longer and can be opened exclusively (no other run has it open).
-// The cut happens in place and never leaves a garbled log behind silently: a
-// failed read leaves the log as it was, a failed write or truncation puts the
+// then, when LOGSIZELIMIT is not 0, the log cut to at most its last
+// LOGSIZELIMIT bytes if it is longer and can be opened exclusively (no other
+// run has it open). The kept part starts at the beginning of a line. The cut
+// happens in place and never leaves a garbled log behind silently: a failed
+// read leaves the log as it was, a failed write or truncation puts the
 // original beginning back. Runs once; later calls do nothing.
 void EndOfRun();
 
-// One dated line in the log: date, " - ", time, a blank, the text, LF. The
-// console is untouched. Nothing happens while no log is open; a failed write
-// is not reported.
+// Dated lines in the log: date, " - ", time, a blank, the text, LF; a text of
+// several lines (separated by LF; a last LF ends the last line) gives one
+// dated line for each. The console is untouched. Nothing happens while no log
+// is open; a failed write is not reported.
 void LogLine(std::string_view text);
 
 // A non-fatal report: the progress line cleared, message 6 with `heading`,
@@ -90,8 +102,24 @@ void ClearProgress();
 // Erase from the cursor to the end of the line (only on a terminal).
 void ClearToEol();
 
-// A whole line on standard output (banner, closing line, console messages).
+// A whole line on standard output, only when it is a terminal (the closing
+// line, console messages).
 void ConsoleLine(std::string_view text);
+
+// The text and a line feed on standard output, terminal or not: the answer
+// to a switch that asks for it (help, version).
+void PrintLine(std::string_view text);
+
+// Standard output is a terminal (when captured: the capture says so).
+bool OutputIsTerminal();
+
+// `text` as the console shows it: converted into its character set, control
+// characters escaped. For lines built of console text and terminal sequences
+// (the coloured banner), written with ConsoleRawLine.
+std::string ForConsole(std::string_view text);
+// Bytes made for the console and a line feed on standard output, only when it
+// is a terminal.
+void ConsoleRawLine(std::string_view bytes);
 
 // The name of this run's log (empty before StartUp).
 const std::string& LogFileName();
@@ -114,7 +142,8 @@ struct ConsoleCapture {
 // gives the real console back.
 void CaptureConsoleForTest(ConsoleCapture* capture);
 // Closes the log without a last line and forgets the run, so that StartUp
-// and EndOfRun can run again; the UTF-8 choice is taken from the locale anew.
+// and EndOfRun can run again; the console's character set is taken from the
+// locale anew.
 void ResetLogForTest();
 
 }  // namespace morvex

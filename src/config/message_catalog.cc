@@ -9,16 +9,14 @@
 
 #include "config/globals.h"
 #include "config/message_file_format.h"
+#include "config/program_dir.h"
 #include "config/settings.h"
+#include "platform/process.h"
 #include "platform/system_error.h"
 #include "support/search_path.h"
 #include "support/shared_file.h"
 #include "support/text.h"
 #include "support/tokens.h"
-
-#ifndef MORVEX_DATA_DIR
-#define MORVEX_DATA_DIR "/usr/local/share/morvex/"
-#endif
 
 namespace morvex {
 namespace {
@@ -48,10 +46,9 @@ OpenMessageFile& Current() {
   return current;
 }
 
-std::string& DataDirectory() {
-  static std::string directory = MORVEX_DATA_DIR;
-  return directory;
-}
+// The data directory of an installation, relative to the directory of its
+// programs (/usr/bin/ and /usr/share/morvex/).
+constexpr const char kDataDirectoryFromPrograms[] = "../share/morvex/";
 
 const char* FileNameForLanguage(int language) {
   if (language == kEnglish) return kFileNames[kEnglish];
@@ -59,20 +56,36 @@ const char* FileNameForLanguage(int language) {
   return kFileNames[kFrench];
 }
 
-std::string DirectoryOf(const std::string& path) { return SplitPath(path).directory; }
-
-// Opens `name` read-only in the places a language file may be: the program
-// directory, the directory of the program file when that differs (a -CFG=
-// switch moves the program directory to the configuration's), the installed
-// data directory, then the current directory and PATH. Returns 0, or the code
-// of the failed open that tells most (a file found but not readable rather
-// than "not found").
-int OpenLanguageFile(const std::string& name, std::unique_ptr<SharedFile>* opened) {
-  std::vector<std::string> candidates = {g.program_dir + name};
-  if (!g.args.empty() && DirectoryOf(g.args[0]) != g.program_dir) {
-    candidates.push_back(DirectoryOf(g.args[0]) + name);
+// The directories a language file may lie in, in this order: beside the
+// program file, ProgramDir, and the data directory of the installation,
+// found from the program's directory, and from the directory of the program
+// file itself when the program was started through a symbolic link. Each
+// directory once. Without arguments (no program), ProgramDir only.
+std::vector<std::string> LanguageDirectories() {
+  std::vector<std::string> directories;
+  auto add = [&directories](const std::string& directory) {
+    if (std::find(directories.begin(), directories.end(), directory) == directories.end()) {
+      directories.push_back(directory);
+    }
+  };
+  const std::string program = g.args.empty() ? std::string() : ProgramFileDirectory(g.args);
+  if (!program.empty()) add(program);
+  add(g.program_dir);
+  if (!program.empty()) {
+    add(program + kDataDirectoryFromPrograms);
+    const std::string real = SplitPath(platform::ExecutablePath()).directory;
+    if (!real.empty()) add(real + kDataDirectoryFromPrograms);
   }
-  if (!DataDirectory().empty()) candidates.push_back(DataDirectory() + name);
+  return directories;
+}
+
+// Opens `name` read-only in the places a language file may be (see
+// LanguageDirectories), then in the current directory and along PATH.
+// Returns 0, or the code of the failed open that tells most (a file found
+// but not readable rather than "not found").
+int OpenLanguageFile(const std::string& name, std::unique_ptr<SharedFile>* opened) {
+  std::vector<std::string> candidates;
+  for (const std::string& directory : LanguageDirectories()) candidates.push_back(directory + name);
   int error = platform::kErrorNotFound;
   bool first = true;
   auto try_open = [&](const std::string& path) {
@@ -209,12 +222,6 @@ std::string MessageText(int number, std::string_view params) {
 void CloseMessageFile() {
   Current().file.reset();
   Current().name.clear();
-}
-
-std::string SetDataDirectoryForTest(std::string_view directory) {
-  std::string previous = std::exchange(DataDirectory(), std::string(directory));
-  if (!DataDirectory().empty() && DataDirectory().back() != '/') DataDirectory() += '/';
-  return previous;
 }
 
 }  // namespace morvex

@@ -35,9 +35,11 @@ std::string Params(std::initializer_list<std::string_view> parts);
 //
 // The file of the current language (g.settings.language) is opened read-only
 // and shared at the first lookup and kept open; it is opened again only when
-// the language changes its name. It is looked for in g.program_dir, then in
-// the directory of argument 0 when that differs, then in the installed data
-// directory, then in the current directory and along PATH. The error code of
+// the language changes its name. It is looked for beside the program file
+// (ProgramFileDirectory of g.args), in g.program_dir, in the data directory
+// of the installation, "../share/morvex/" from the program's directory (also
+// from the real one, when the program was started through a symbolic link),
+// then in the current directory and along PATH. The error code of
 // a failed lookup is the system's code of the failed open (2: not found), 319
 // for a file without the signature or with a damaged layout (truncated, an
 // entry outside the file or out of order), 87 for a number outside the file's
@@ -46,11 +48,6 @@ std::string MessageText(int number, std::string_view params = {});
 
 // Closes the open message file, so the next lookup opens it again.
 void CloseMessageFile();
-
-// The installed data directory searched after the program's directories (the
-// build's MORVEX_DATA_DIR); tests point it elsewhere. Empty: not searched.
-// Returns the directory set before.
-std::string SetDataDirectoryForTest(std::string_view directory);
 
 }  // namespace morvex
 

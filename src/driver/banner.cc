@@ -1,13 +1,15 @@
 #include "driver/banner.h"
 
+#include <string_view>
+
 #include "config/log.h"
+#include "config/message_catalog.h"
 #include "config/version.h"
-#include "platform/console.h"
 
 namespace morvex {
 namespace {
 
-constexpr char kFullBlock = '\xDB';  // code page 850 character 219
+constexpr char kFullBlock[] = "\xDB";  // code page 850 character 219
 
 // ANSI foreground colours for the PC colours 9, 15 and 12, and the
 // terminal's default foreground.
@@ -16,22 +18,32 @@ constexpr const char kWhite[] = "\x1b[97m";
 constexpr const char kLightRed[] = "\x1b[91m";
 constexpr const char kDefaultColour[] = "\x1b[39m";
 
-}  // namespace
-
-std::string BannerText(bool colours) {
+// The banner with its texts passed through `convert` and the colour
+// sequences (with `colours`) put between them as they are.
+template <typename Convert>
+std::string Banner(bool colours, Convert convert) {
   std::string text;
   for (const char* colour : {kLightBlue, kWhite, kLightRed}) {
     if (colours) text += colour;
-    text += kFullBlock;
+    text += convert(kFullBlock);
   }
   if (colours) text += kDefaultColour;
-  text += " Morvex - ";
-  text += BuildMonth();
-  text += " - Version ";
-  text += MorvexVersion();
+  text += convert(" Morvex - " + BuildMonth() + " - Version " + MorvexVersion());
   return text;
 }
 
-void ShowBanner() { ConsoleLine(BannerText(platform::StdoutIsTerminal())); }
+}  // namespace
+
+std::string BannerText(bool colours) {
+  return Banner(colours, [](std::string_view text) { return std::string(text); });
+}
+
+void ShowBanner() {
+  if (OutputIsTerminal()) ConsoleRawLine(Banner(true, ForConsole));
+}
+
+std::string VersionText() {
+  return MessageText(kMsgVersionAnswer, Params({MorvexVersion(), BuildDate()}));
+}
 
 }  // namespace morvex

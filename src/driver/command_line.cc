@@ -1,17 +1,24 @@
 #include "driver/command_line.h"
 
-#include <optional>
-
 #include "config/log.h"
 #include "config/message_catalog.h"
+#include "driver/banner.h"
 #include "platform/process_settings.h"
-#include "support/switch_value.h"
+#include "support/exit_status.h"
 #include "support/text.h"
 
 namespace morvex {
 namespace {
 
 bool IsSwitchPrefix(char c) { return c == '-' || c == '/'; }
+
+// What a help or version switch asks for: on standard output and in the log,
+// then the run ends well.
+[[noreturn]] void Answer(const std::string& text) {
+  PrintLine(text);
+  LogLine(text);
+  EndRun(kExitNormal);
+}
 
 // The switch carries a value after these four characters ("LOG=", "CFG=").
 bool HasValuePrefix(std::string_view upper_switch, std::string_view prefix) {
@@ -43,8 +50,13 @@ SwitchKind ApplySwitch(std::string_view upper_argument, Settings* settings) {
   }
   if (name == "IDLE") return SwitchKind::kIdle;
   if (HasValuePrefix(name, "LOG=") || HasValuePrefix(name, "CFG=")) return SwitchKind::kAccepted;
-  if (name == "?" || name == "H" || name == "HELP") return SwitchKind::kHelp;
+  if (name == "?" || name == "H" || name == "HELP" || name == "-HELP") return SwitchKind::kHelp;
+  if (name == "V" || name == "VERSION" || name == "-VERSION") return SwitchKind::kVersion;
   return SwitchKind::kUnknown;
+}
+
+std::string HelpText() {
+  return MessageText(kMsgHelp) + MessageText(kMsgHelpStages) + MessageText(kMsgHelpHelpAndVersion);
 }
 
 void ProcessCommandLine(const std::vector<std::string>& args, Settings* settings) {
@@ -57,7 +69,9 @@ void ProcessCommandLine(const std::vector<std::string>& args, Settings* settings
         platform::SetIdlePriority();  // best effort: a refusal changes nothing else
         break;
       case SwitchKind::kHelp:
-        FatalError(MessageText(kMsgCommandLine), MessageText(kMsgHelp));
+        Answer(HelpText());
+      case SwitchKind::kVersion:
+        Answer(VersionText());
       case SwitchKind::kNotASwitch:
         FatalError(MessageText(kMsgCommandLine), MessageText(kMsgNotASwitch, argument));
       case SwitchKind::kUnknown:
@@ -65,12 +79,6 @@ void ProcessCommandLine(const std::vector<std::string>& args, Settings* settings
                    MessageText(kMsgUnknownSwitch, argument.substr(1)));
     }
   }
-}
-
-std::string ConfigFileName(const std::vector<std::string>& args) {
-  if (std::optional<std::string> name = LastSwitchValue(args, "CFG=")) return *name;
-  PathParts program = SplitPath(args.empty() ? std::string("morvex") : args[0]);
-  return program.directory + program.name + ".Cfg";
 }
 
 }  // namespace morvex

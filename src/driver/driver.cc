@@ -15,6 +15,7 @@
 #include "driver/main_sequence.h"
 #include "driver/run_lists.h"
 #include "driver/written_areas.h"
+#include "platform/file_system.h"
 #include "platform/memory.h"
 #include "platform/process_settings.h"
 #include "support/exit_status.h"
@@ -40,12 +41,34 @@ void LoadWrittenAreasAtStart(Run* run) {
   run->written_at_start = run->lists->written_areas().Count();
 }
 
+// The text of message 292 for a configuration that does not exist: where it
+// was looked for and why there.
+std::string NoConfigText(const ConfigChoice& config) {
+  std::string source;
+  switch (config.source) {
+    case ConfigSource::kSwitch:
+      source = MessageText(kMsgConfigNamedBySwitch);
+      break;
+    case ConfigSource::kEnvironment:
+      source = MessageText(kMsgConfigNamedByVariable);
+      break;
+    case ConfigSource::kBesideProgram:
+      source = MessageText(kMsgConfigBesideProgram);
+      break;
+  }
+  return MessageText(kMsgNoConfigurationFile, Params({config.name, source}));
+}
+
 void Start(const std::vector<std::string>& args, const ConfigHooks& hooks, Run* run) {
+  ProcessCommandLine(args, &g.settings);
   ShowBanner();
   platform::RaiseOpenFileLimit(kOpenFileMinimum);
-  ProcessCommandLine(args, &g.settings);
   run->lists.emplace();
-  ReadConfig(ConfigFileName(args), hooks);
+  const ConfigChoice config = ChooseConfigFile(args);
+  if (!platform::PathExists(config.name)) {
+    FatalError(MessageText(kMsgConfigurationFile), NoConfigText(config));
+  }
+  ReadConfig(config.name, hooks);
   if (g.settings.debug) {
     LogLine(MessageText(kMsgFreeMemory, std::to_string(platform::AvailableMemoryBytes())));
   }
@@ -68,7 +91,7 @@ void Shutdown(Run* run) {
   run->lists->DestroyTemplateVariableList();
   SaveWrittenAreasReporting(&run->lists->written_areas());
   run->lists.reset();
-  ConsoleLine(MessageText(kMsgMorvexFinished));
+  ConsoleLine(MessageText(kMsgMorvexFinished));  // on a terminal only
 }
 
 // The end of a run that stopped early. Areas that received messages before

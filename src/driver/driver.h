@@ -1,5 +1,5 @@
 // One run of the program, after the log's start-up and before its end-of-run
-// handling: banner, switches, the lists, the configuration, the AREASWRITTENTO
+// handling: switches, banner, the lists, the configuration, the AREASWRITTENTO
 // file, the main sequence and the shutdown.
 #ifndef MORVEX_DRIVER_DRIVER_H_
 #define MORVEX_DRIVER_DRIVER_H_
@@ -16,8 +16,10 @@ namespace morvex {
 inline constexpr int kOpenFileMinimum = 30;
 
 // Runs everything under the outermost guard and returns the exit code:
-// 0 after the normal shutdown (which ends with message 87 on the console);
-// 1 after a fatal report; 128 + the signal number after a termination
+// 0 after the normal shutdown (which ends with message 87 on a terminal) or
+// after the help or the version was shown; 1 after a fatal report (a
+// configuration that does not exist: 17 with 292, saying where it was looked
+// for); 128 + the signal number after a termination
 // signal; 213 after a collection index error; 216 after any other fault that
 // escaped the stages (an exception, std::bad_alloc included), which is
 // reported with message 209.

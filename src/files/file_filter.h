@@ -7,7 +7,7 @@
 //     UNSCAN UPLOADS.PRIVATE
 //     SELECT NEW               NEW (not in the known-files list) or ALL
 //     ACTION ANNOUNCE FILES    ANNOUNCE area, or LIST file (in ProgramDir
-//                              unless the name holds a '/')
+//                              unless the name is absolute)
 //     FROM "File Robot"        sender, addressee and subject of the
 //     TO All                   announcements; one token each, quotes for
 //     SUBJECT "New files"      blanks (the rest of the line is ignored)
@@ -66,7 +66,7 @@ class FileFilter {
   FileSelect select = FileSelect::kUnset;
   FileAction action = FileAction::kUnset;
   // ANNOUNCE: the message area's name; LIST: the output file, in ProgramDir
-  // unless the name holds a '/'.
+  // unless the name is absolute.
   std::string target;
   std::optional<std::string> from;     // FROM
   std::optional<std::string> to;       // TO

@@ -52,8 +52,8 @@ class MessageAction {
   ActionKind kind = ActionKind::kDelete;
   uint32_t options = 0;
   // MOVETO, COPYTO, FORWARDTO: the target area's name; EXECUTE: the command
-  // line; ALLFIX, ALLFIXMORE: the answer file (in ProgramDir unless it holds
-  // a '/'); read and unused for DELETE and ACK. Empty when none was given.
+  // line; ALLFIX, ALLFIXMORE: the answer file (in ProgramDir unless it is
+  // absolute); read and unused for DELETE and ACK. Empty when none was given.
   std::string argument;
   std::string from_name;  // FORWARDTO ... FROM name; empty when none
   // The target area while it is open for a scan (between PrepareAction and

@@ -62,14 +62,6 @@ std::string ExpandComposites(std::string_view format) {
   return out;
 }
 
-bool IsTextEncodingUtf8(std::string_view name) {
-  std::string lower;
-  for (char c : name) {
-    if (c != '-' && c != '_') lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  }
-  return lower == "utf8";
-}
-
 // A locale object for the user's settings; closed by the destructor.
 class UserLocale {
  public:
@@ -100,6 +92,11 @@ int CountryOfLocaleName(std::string_view locale_name) {
     if (code == territory.code) return territory.country;
   }
   return 0;
+}
+
+bool IsCLocaleName(std::string_view locale_name) {
+  std::string_view base = locale_name.substr(0, locale_name.find_first_of(".@"));
+  return base == "C" || base == "POSIX";
 }
 
 bool ParseDateFormat(std::string_view format, DateOrder* order, char* separator) {
@@ -146,7 +143,12 @@ bool IsTwelveHourTimeFormat(std::string_view format) {
 }
 
 bool QueryCountry(CountryInfo* info) {
-  int country = CountryOfLocaleName(LocaleNameFor("LC_MESSAGES"));
+  const std::string name = LocaleNameFor("LC_MESSAGES");
+  if (IsCLocaleName(name)) {
+    *info = CountryInfo{1, DateOrder::kDayMonthYear, '/', false};
+    return true;
+  }
+  int country = CountryOfLocaleName(name);
   if (country == 0) return false;
   UserLocale locale;
   if (!locale.ok()) return false;
@@ -160,14 +162,26 @@ bool QueryCountry(CountryInfo* info) {
   return true;
 }
 
-bool LocaleUsesUtf8() {
+std::string LocaleCharset() {
   UserLocale locale;
-  if (locale.ok()) return IsTextEncodingUtf8(locale.Info(CODESET));
+  if (locale.ok()) return std::string(locale.Info(CODESET));
   std::string name = LocaleNameFor("LC_CTYPE");
   size_t dot = name.find('.');
-  if (dot == std::string::npos) return false;
+  if (dot == std::string::npos) return "ANSI_X3.4-1968";
   std::string_view encoding = std::string_view(name).substr(dot + 1);
-  return IsTextEncodingUtf8(encoding.substr(0, encoding.find('@')));
+  encoding = encoding.substr(0, encoding.find('@'));
+  if (IsUtf8CharsetName(encoding)) return "UTF-8";
+  return std::string(encoding);
+}
+
+bool LocaleUsesUtf8() { return IsUtf8CharsetName(LocaleCharset()); }
+
+bool IsUtf8CharsetName(std::string_view name) {
+  std::string lower;
+  for (char c : name) {
+    if (c != '-' && c != '_') lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  return lower == "utf8";
 }
 
 }  // namespace morvex::platform

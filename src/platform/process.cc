@@ -82,4 +82,12 @@ int SpawnAndWait(const std::string& program, const std::vector<std::string>& arg
 
 int ProcessId() { return static_cast<int>(getpid()); }
 
+std::string ExecutablePath() {
+  std::string path(4096, '\0');
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+  if (length <= 0 || static_cast<size_t>(length) >= path.size()) return std::string();
+  path.resize(static_cast<size_t>(length));
+  return path;
+}
+
 }  // namespace morvex::platform

@@ -28,6 +28,10 @@ int SpawnAndWait(const std::string& program, const std::vector<std::string>& arg
 // The number of the Morvex process.
 int ProcessId();
 
+// The full path of the running program file (/proc/self/exe, symbolic links
+// resolved); empty when the system does not tell.
+std::string ExecutablePath();
+
 }  // namespace morvex::platform
 
 #endif  // MORVEX_PLATFORM_PROCESS_H_

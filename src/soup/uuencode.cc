@@ -5,6 +5,7 @@
 
 #include "config/globals.h"
 #include "config/log.h"
+#include "config/program_dir.h"
 #include "platform/environment.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
@@ -114,13 +115,13 @@ bool FindProgramFile(const std::string& path, std::string* found) {
   return platform::IsRegularFile(path) && platform::ResolveExistingPath(path, found);
 }
 
-// The attribute tool: in ProgramDir, else in the directories of PATH. The
-// current directory is not searched: with ProgramDir empty (the program
-// itself was found along PATH) the tool is looked for along PATH too.
+// The attribute tool: beside the program file (where it is installed), in
+// ProgramDir, else in the directories of PATH. The current directory is not
+// searched.
 std::string FindEaTool() {
   std::string found;
-  if (!g.program_dir.empty() && FindProgramFile(g.program_dir + kEaToolName, &found)) {
-    return found;
+  for (const std::string& directory : {ProgramFileDirectory(g.args), g.program_dir}) {
+    if (!directory.empty() && FindProgramFile(directory + kEaToolName, &found)) return found;
   }
   std::string list = platform::GetEnvironmentVariable("PATH").value_or("");
   size_t start = 0;

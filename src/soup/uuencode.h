@@ -15,8 +15,8 @@
 //
 // With UueWithEas the output holds a second encoded file after one empty
 // line: the hold file of the source's user attributes, named "EAs.for." and
-// the source's name. It is made by the eautil program (looked for in
-// ProgramDir, then along PATH), which splits the attributes off into a
+// the source's name. It is made by the eautil program (looked for beside the
+// program file, in ProgramDir, then along PATH), which splits the attributes off into a
 // temporary hold file and is run again to join them back.
 #ifndef MORVEX_SOUP_UUENCODE_H_
 #define MORVEX_SOUP_UUENCODE_H_
@@ -42,7 +42,8 @@ extern std::string UueErrorFile;
 inline constexpr int kUueErrorSource = 1;
 // The output file cannot be created or written (the output).
 inline constexpr int kUueErrorOutput = 2;
-// The eautil program is neither in ProgramDir nor along PATH (empty).
+// The eautil program is neither beside the program, in ProgramDir nor along
+// PATH (empty).
 inline constexpr int kUueErrorNoEaTool = 3;
 // eautil could not be started or failed to split off the attributes; the
 // source keeps them (the source).

@@ -82,7 +82,7 @@ TEST_F(AreaListTest, FileAreaLines) {
   EXPECT_EQ(util->list->Count(), 2);
   FileArea* games = FindFileArea("GAMES");
   EXPECT_EQ(games->description, "Games");
-  EXPECT_EQ(games->list_name, "games.bbs");
+  EXPECT_EQ(games->list_name, Path("games.bbs"));  // relative: in ProgramDir
   EXPECT_EQ(games->path, "/srv/my games/");
   ASSERT_NE(games->list, nullptr);  // a missing list is an empty one
   EXPECT_EQ(games->list->Count(), 0);

@@ -201,6 +201,7 @@ TEST_F(AreaTest, DebugListsTheDefinitions) {
   g.settings.debug = true;
   g.config_location = "test location";
   const std::string log_name = Path("morvex.Log");
+  dir().Write("morvex.Cfg", "");  // the log lies beside the configuration
   ASSERT_EQ(StartUp({Path("morvex")}), 0);
   g.settings.debug = true;
   g.settings.main_address = Address("2:123/4");

@@ -135,7 +135,7 @@ TEST_F(AreasBbsTest, RealFiles) {
   EXPECT_EQ(sysop->path, "/var/max/spool/msgbase/fido_sysop");
   FreshLists();
   ReadAreasBbs(SampleFile("fidogate-orodruin-areas.bbs"));
-  EXPECT_EQ(FindArea("LINUX.GER")->path, "-");
+  EXPECT_EQ(FindArea("LINUX.GER")->path, g.program_dir + "-");  // relative: in ProgramDir
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "areas/areas_test_util.h"
 
+#include "config/log.h"
 #include "config/message_catalog.h"
 #include "support/exit_status.h"
 #include "testutil/run_morvex.h"
@@ -40,11 +41,11 @@ std::vector<std::string> AreasTest::FileAreaTags() const {
 }
 
 std::string AreasTest::Report(const std::string& heading, const std::string& detail) {
-  return MessageText(kMsgErrorIn, heading) + "\n" + detail + "\n";
+  return ForConsole(MessageText(kMsgErrorIn, heading)) + "\n" + ForConsole(detail) + "\n";
 }
 
 std::string AreasTest::FatalReport(const std::string& heading, const std::string& detail) {
-  return MessageText(kMsgFatalErrorIn, heading) + "\n" + detail + "\n";
+  return ForConsole(MessageText(kMsgFatalErrorIn, heading)) + "\n" + ForConsole(detail) + "\n";
 }
 
 }  // namespace morvex::testing

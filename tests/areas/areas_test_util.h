@@ -42,7 +42,7 @@ class AreasTest : public ::testing::Test {
   std::vector<std::string> AreaTags() const;
   std::vector<std::string> FileAreaTags() const;
 
-  // The text of a report as the console shows it (LC_ALL=C: code page 850).
+  // The text of a report as the console shows it.
   static std::string Report(const std::string& heading, const std::string& detail);
   static std::string FatalReport(const std::string& heading, const std::string& detail);
 

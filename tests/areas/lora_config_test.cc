@@ -161,13 +161,13 @@ TEST_F(LoraConfigTest, TheStockInstallation) {
   EXPECT_EQ(lora->description, "Lora Support Conference");
   EXPECT_EQ(lora->kind, AreaKind::kEcho);
   EXPECT_EQ(lora->format, BaseType::kSquish);
-  EXPECT_EQ(lora->path, "MSG\\LORA");
+  EXPECT_EQ(lora->path, g.program_dir + "MSG\\LORA");  // relative: in ProgramDir
   EXPECT_FALSE(lora->has_address);  // an all-zero entry: the main address
   EXPECT_EQ(FileAreaTags(), (std::vector<std::string>{"LORA", "LORA-OS2"}));
   const FileArea* files = FindFileArea("LORA");
   EXPECT_EQ(files->description, "Lora Distribution Network");
-  EXPECT_EQ(files->list_name, "FILE\\LORA\\/Files.BBS");
-  EXPECT_EQ(files->path, "FILE\\LORA\\/");
+  EXPECT_EQ(files->list_name, g.program_dir + "FILE\\LORA\\/Files.BBS");
+  EXPECT_EQ(files->path, g.program_dir + "FILE\\LORA\\/");
 }
 
 TEST_F(LoraConfigTest, BoardsBecomeAreaDefinitions) {
@@ -229,8 +229,8 @@ TEST_F(LoraConfigTest, FileAreas) {
   EXPECT_EQ(err(), "");
   EXPECT_EQ(FileAreaTags(), (std::vector<std::string>{"GAMES", "UTIL"}));
   const FileArea* util = FindFileArea("UTIL");
-  EXPECT_EQ(util->list_name, "util/Files.BBS");
-  EXPECT_EQ(util->path, "util/");
+  EXPECT_EQ(util->list_name, g.program_dir + "util/Files.BBS");
+  EXPECT_EQ(util->path, g.program_dir + "util/");
   EXPECT_EQ(util->description, "Utilities");
   ASSERT_NE(util->list, nullptr);
   EXPECT_EQ(util->list->Count(), 1);  // Files.BBS found as FILES.BBS
@@ -260,12 +260,12 @@ TEST_F(LoraConfigTest, DamagedFiles) {
   EXPECT_EQ(err(), "");
   ASSERT_EQ(AreaTags(), std::vector<std::string>{std::string(32, 'T')});
   const Area* area = g.area_list->At(0);
-  EXPECT_EQ(area->path, std::string(40, 'p'));
+  EXPECT_EQ(area->path, g.program_dir + std::string(40, 'p'));
   EXPECT_EQ(area->description, std::string(70, 'N'));
   EXPECT_EQ(area->origin, std::string(56, 'o') + " (2:123/4)");
   EXPECT_FALSE(area->has_address);  // its entry lies beyond the 3090 bytes
   ASSERT_EQ(FileAreaTags(), std::vector<std::string>{std::string(13, 't')});
-  EXPECT_EQ(g.file_area_list->At(0)->list_name, std::string(50, 'l'));
+  EXPECT_EQ(g.file_area_list->At(0)->list_name, g.program_dir + std::string(50, 'l'));
 
   // A Config.Dat of one byte: no system path, so the other files are looked
   // for in the current directory.

@@ -155,7 +155,7 @@ TEST_F(SquishConfigTest, RealFiles) {
   const Area* netmail = FindArea("NETMAIL");
   EXPECT_EQ(netmail->kind, AreaKind::kNet);
   EXPECT_EQ(netmail->format, BaseType::kFts1);
-  EXPECT_EQ(netmail->path, "d:\\tc\\netmail\\");
+  EXPECT_EQ(netmail->path, g.program_dir + "d:\\tc\\netmail\\");
   EXPECT_EQ(netmail->address, Address("2:5030/177"));
   const Area* test = FindArea("31.TEST");
   EXPECT_EQ(test->format, BaseType::kSquish);

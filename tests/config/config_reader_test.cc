@@ -28,7 +28,7 @@ struct Outcome {
 };
 
 // Reads configurations in the program directory dir_, where the language
-// files are, with the console captured (LC_ALL=C: texts stay code page 850).
+// files are, with the console captured (texts stay code page 850).
 class ConfigReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -48,13 +48,16 @@ bool IsDatedLine(const std::string& line, const std::string& text) {
 class LogTest : public ::testing::Test {
  protected:
   LogTest() {
-    program.Write("MorvexFr.Msg", BuildMessageFile(6, {
+    // English: the language of the C locale the tests run in.
+    program.Write("MorvexEn.Msg", BuildMessageFile(6, {
                                                           {'I', "Error in %1:"},
                                                           {'I', "Fatal error in %1:"},
                                                           {'E', "Cannot open log %2: %1"},
                                                           {'I', "Start: %1"},
                                                           {'I', "End: %1"},
                                                       }));
+    // The log lies beside the configuration, and is opened only when there is one.
+    program.Write("morvex.Cfg", "");
   }
 
   std::string Program() const { return program / "morvex"; }
@@ -65,7 +68,7 @@ class LogTest : public ::testing::Test {
 };
 
 TEST_F(LogTest, StartAndEndLinesInTheDefaultPatterns) {
-  ASSERT_EQ(StartUp({Program(), "-DEBUG", "/NOSOUPIN"}), 0);
+  ASSERT_EQ(StartUp({Program(), "-DEBUG", "/NOSOUPIN", "-NOSOUPOUT", "-RESCAN"}), 0);
   EXPECT_EQ(g.program_dir, program.path());
   EXPECT_EQ(LogFileName(), LogPath());
   LogLine("working");
@@ -74,9 +77,9 @@ TEST_F(LogTest, StartAndEndLinesInTheDefaultPatterns) {
   std::vector<std::string> lines = Lines(program.Read("morvex.Log"));
   ASSERT_EQ(lines.size(), 4u) << program.Read("morvex.Log");
   EXPECT_TRUE(IsDatedLine(lines[0], "-")) << lines[0];
-  // Arguments 0 to 3 joined by blanks; the missing fourth leaves a blank that
-  // the parameter's trimming takes away.
-  EXPECT_TRUE(IsDatedLine(lines[1], "Start: " + Program() + " -DEBUG /NOSOUPIN")) << lines[1];
+  // Every argument, joined by blanks.
+  EXPECT_TRUE(IsDatedLine(lines[1], "Start: " + Program() + " -DEBUG /NOSOUPIN -NOSOUPOUT -RESCAN"))
+      << lines[1];
   EXPECT_TRUE(IsDatedLine(lines[2], "working")) << lines[2];
   EXPECT_TRUE(IsDatedLine(lines[3], "End: " + Program())) << lines[3];
   EXPECT_EQ(state.console.out + state.console.err, "");
@@ -87,33 +90,35 @@ TEST_F(LogTest, StartAndEndLinesInTheDefaultPatterns) {
   EXPECT_EQ(Lines(program.Read("morvex.Log")).size(), 7u);
 }
 
-TEST_F(LogTest, LogNameAndProgramDirectoryFromTheArguments) {
-  fs::create_directories(program / "v1.2");
+TEST_F(LogTest, TheLogLiesBesideTheConfigurationUnlessNamed) {
+  const std::string cwd = state.cwd.path();
+  program.Write("tool.Cfg", "");
+  program.Write("v1.2/a.cfg", "");
+  state.cwd.Write("local.cfg", "");
   struct Case {
     std::vector<std::string> args;
-    std::string log;  // relative to the current directory when not absolute
+    std::optional<std::string> variable;  // MORVEX_CFG
+    std::string log;       // relative to the current directory when not absolute
     std::string program_dir;
   };
   const std::vector<Case> cases = {
-      {{Program()}, LogPath(), program.path()},
-      {{program / "tool.exe"}, program / "tool.Log", program.path()},
-      {{program / "v1.2/tool"}, program / "v1.2/tool.Log", program / "v1.2/"},
-      {{"morvex"}, "morvex.Log", ""},
+      {{Program()}, std::nullopt, LogPath(), program.path()},
+      {{program / "tool.exe"}, std::nullopt, program / "tool.Log", program.path()},
+      {{Program()}, program / "v1.2/a.cfg", program / "v1.2/a.Log", program / "v1.2/"},
+      // -CFG= wins, relative to the current directory.
+      {{Program(), "-CFG=/etc/morvex/morvex.Cfg", "/cfg=local.cfg"}, program / "v1.2/a.cfg",
+       cwd + "local.Log", cwd},
       // The last -LOG= wins, taken as written, relative to the current directory.
-      {{Program(), "-LOG=D:\\TMP\\Run.Log", "/log=x.log"}, "x.log", program.path()},
-      {{Program(), "-Log=" + (program / "v1.2/Run.log")}, program / "v1.2/Run.log", program.path()},
-      // -CFG= moves the program directory to the configuration's.
-      {{Program(), "-CFG=/etc/morvex/morvex.Cfg", "/cfg=" + (program / "v1.2/a.cfg")},
-       LogPath(),
+      {{Program(), "-LOG=D:\\TMP\\Run.Log", "/log=x.log"}, std::nullopt, "x.log",
+       program.path()},
+      {{Program(), "-Log=" + (program / "v1.2/Run.log")}, std::nullopt, program / "v1.2/Run.log",
+       program.path()},
+      {{Program(), "-CFG=" + (program / "v1.2/a.cfg"), "-LOG=y.log"}, std::nullopt, "y.log",
        program / "v1.2/"},
-      {{Program(), "/CFG=local.cfg", "-LOG=" + (program / "v1.2/tool.Log")},
-       program / "v1.2/tool.Log",
-       ""},
-      // Argument 0 is the program, never a switch; a bare "-LOG" is no switch.
-      {{"-LOG=x", "-LOG"}, "-LOG=x.Log", ""},
   };
   for (const Case& c : cases) {
     ResetLogForTest();
+    state.SetEnv("MORVEX_CFG", c.variable);
     ASSERT_EQ(StartUp(c.args), 0) << c.args.back() << state.console.err;
     EXPECT_EQ(LogFileName(), c.log) << c.args.back();
     EXPECT_EQ(g.program_dir, c.program_dir) << c.args.back();
@@ -121,6 +126,19 @@ TEST_F(LogTest, LogNameAndProgramDirectoryFromTheArguments) {
     EXPECT_TRUE(fs::exists(c.log)) << c.log;
   }
   EXPECT_FALSE(fs::exists("D:\\TMP\\Run.Log"));
+}
+
+TEST_F(LogTest, NoLogIsLeftWhereThereIsNoConfiguration) {
+  // An installed /usr/bin/morvex started without a configuration must not
+  // try to create /usr/bin/morvex.Log: the driver reports the missing
+  // configuration instead.
+  TempDir bin;
+  ASSERT_EQ(StartUp({bin / "morvex", "-HELP"}), 0);
+  LogLine("not written");
+  EndOfRun();
+  EXPECT_EQ(g.program_dir, bin.path());
+  EXPECT_TRUE(fs::is_empty(bin.path()));
+  EXPECT_EQ(state.console.out + state.console.err, "");
 }
 
 TEST_F(LogTest, LogThatCannotBeOpenedEndsTheRun) {
@@ -160,21 +178,43 @@ class LogCutTest : public LogTest {
   }
 };
 
-TEST_F(LogCutTest, LongLogKeepsItsLastBytesWithThisRun) {
+TEST_F(LogCutTest, LongLogKeepsItsLastWholeLinesWithThisRun) {
   std::string old = WriteOldLog(300000);
   ASSERT_EQ(StartUp({Program()}), 0);
   EXPECT_EQ(g.settings.log_size_limit, 262144);
   EndOfRun();
   std::string cut = ReadFile(LogPath());
-  ASSERT_EQ(cut.size(), 262144u);
+  // At most the limit, starting at the beginning of a line: the line the
+  // limit fell into is dropped whole.
+  ASSERT_LE(cut.size(), 262144u);
+  EXPECT_GT(cut.size(), 262144u - 20);
+  EXPECT_TRUE(cut.starts_with("old line ")) << cut.substr(0, 20);
   std::size_t kept = cut.rfind("OLD-END\n");
   ASSERT_NE(kept, std::string::npos);
   kept += 8;
-  EXPECT_EQ(cut.substr(0, kept), old.substr(old.size() - kept));
+  EXPECT_EQ("\n" + cut.substr(0, kept), old.substr(old.size() - kept - 1));
   std::vector<std::string> lines = Lines(cut.substr(kept));
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_TRUE(IsDatedLine(lines[0], "-"));
   EXPECT_TRUE(IsDatedLine(lines[2], "End: " + Program()));
+}
+
+TEST_F(LogCutTest, ACutThatFallsOnALineStartKeepsTheWholeLimit) {
+  // The bytes one run adds, measured on a fresh log.
+  ASSERT_EQ(StartUp({Program()}), 0);
+  g.settings.log_size_limit = 0;
+  EndOfRun();
+  const std::size_t run_size = ReadFile(LogPath()).size();
+  std::string old;
+  while (old.size() < 5000) old += "old line.\n";
+  WriteFile(LogPath(), old);
+  ResetLogForTest();
+  ASSERT_EQ(StartUp({Program()}), 0);
+  g.settings.log_size_limit = static_cast<int32_t>(run_size + 1000);  // 100 old lines
+  EndOfRun();
+  const std::string cut = ReadFile(LogPath());
+  EXPECT_EQ(cut.size(), run_size + 1000);
+  EXPECT_TRUE(cut.starts_with("old line.\n"));
 }
 
 TEST_F(LogCutTest, NoCutWithoutLimitOrWhenShortOrWhenOpenElsewhere) {
@@ -226,7 +266,13 @@ TEST_F(LogTest, ReportsGoToTheLogAndStandardError) {
   ClearProgress();
   ClearToEol();
   ConsoleLine("closing");
-  EXPECT_EQ(state.console.out, "closing\n");
+  EXPECT_EQ(state.console.out, "");
+  // An answer asked for (help, version) is printed all the same.
+  PrintLine("answer");
+  EXPECT_EQ(state.console.out, "answer\n");
+  state.console.terminal = true;
+  ConsoleLine("closing");
+  EXPECT_EQ(state.console.out, "answer\nclosing\n");
   std::vector<std::string> lines = Lines(program.Read("morvex.Log"));
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_TRUE(IsDatedLine(lines[2], "Error in the configuration:"));
@@ -235,11 +281,12 @@ TEST_F(LogTest, ReportsGoToTheLogAndStandardError) {
   EXPECT_TRUE(IsDatedLine(lines[5], "unknown switch"));
 }
 
-TEST_F(LogTest, CodePage850IsShownAsUtf8OnAUtf8Locale) {
+TEST_F(LogTest, TheLogIsUtf8WhateverTheLocaleAndTheConsoleFollowsIt) {
   state.SetEnv("LC_ALL", "C.UTF-8");
   ASSERT_EQ(StartUp({Program()}), 0);
   LogLine("Caf\x82 \xDB");
-  ConsoleLine("D\x82j\x85");
+  ConsoleLine("D\x82j\x85");  // not a terminal: nothing
+  PrintLine("D\x82j\x85");
   ReportError("Gr\x81n", "\x84");
   std::vector<std::string> lines = Lines(program.Read("morvex.Log"));
   ASSERT_EQ(lines.size(), 5u);
@@ -247,15 +294,51 @@ TEST_F(LogTest, CodePage850IsShownAsUtf8OnAUtf8Locale) {
   EXPECT_EQ(state.console.out, "D\xC3\xA9j\xC3\xA0\n");
   EXPECT_EQ(state.console.err, "Error in Gr\xC3\xBCn:\n\xC3\xA4\n");
 
-  // Without a UTF-8 locale the bytes pass unchanged.
+  // The C locale of cron: the log is UTF-8 all the same, so one log never
+  // mixes encodings; the console gets ASCII.
   ResetLogForTest();
   state.SetEnv("LC_ALL", "C");
   state.console = {};
   ASSERT_EQ(StartUp({Program()}), 0);
   LogLine("Caf\x82");
-  ConsoleLine("D\x82j\x85");
-  EXPECT_TRUE(IsDatedLine(Lines(program.Read("morvex.Log")).back(), "Caf\x82"));
-  EXPECT_EQ(state.console.out, "D\x82j\x85\n");
+  PrintLine("D\x82j\x85 vu");
+  EXPECT_TRUE(IsDatedLine(Lines(program.Read("morvex.Log")).back(), "Caf\xC3\xA9"));
+  ASSERT_TRUE(state.console.out.ends_with(" vu\n")) << state.console.out;
+  for (char c : state.console.out) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+}
+
+TEST_F(LogTest, EveryLineOfATextIsADatedLogLine) {
+  ASSERT_EQ(StartUp({Program()}), 0);
+  LogLine("first\nsecond\n\nfourth\n");
+  LogLine("");
+  std::vector<std::string> lines = Lines(program.Read("morvex.Log"));
+  ASSERT_EQ(lines.size(), 7u) << program.Read("morvex.Log");
+  EXPECT_TRUE(IsDatedLine(lines[2], "first"));
+  EXPECT_TRUE(IsDatedLine(lines[3], "second"));
+  EXPECT_TRUE(IsDatedLine(lines[4], ""));
+  EXPECT_TRUE(IsDatedLine(lines[5], "fourth"));
+  EXPECT_TRUE(IsDatedLine(lines[6], ""));
+}
+
+TEST_F(LogTest, ControlCharactersFromOutsideAreShownEscaped) {
+  // A name from a packet that would recolour the terminal, ring its bell,
+  // move the cursor back or clear the screen; the line feed between two lines
+  // of a text stays.
+  ASSERT_EQ(StartUp({Program()}), 0);
+  const std::string outside = "\x1b[31mred\x07 back\rspace\x7f\x1b[2J";
+  const std::string shown = "^[[31mred^G back^Mspace^?^[[2J";
+  ReportError("area " + outside, "two\nlines\ttab");
+  state.console.terminal = true;
+  ShowProgress(outside);
+  ConsoleLine(outside);
+  PrintLine(outside);
+  EXPECT_EQ(state.console.err, "Error in area " + shown + ":\ntwo\nlines\ttab\n");
+  EXPECT_EQ(state.console.out, "\r" + shown + "\x1b[K" + shown + "\n" + shown + "\n");
+  std::vector<std::string> lines = Lines(program.Read("morvex.Log"));
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_TRUE(IsDatedLine(lines[2], "Error in area " + shown + ":")) << lines[2];
+  EXPECT_TRUE(IsDatedLine(lines[3], "two"));
+  EXPECT_TRUE(IsDatedLine(lines[4], "lines\ttab"));
 }
 
 TEST(ApplyCountryTest, LanguageAndPatternsFollowTheCountry) {

@@ -162,11 +162,13 @@ TEST_F(MessageCatalogTest, KeepsTheFileOpenAndReopensWhenTheLanguageChanges) {
   EXPECT_EQ(MessageText(1), "Error #2 retrieving message #1");
 }
 
-TEST_F(MessageCatalogTest, LooksInTheProgramDirectoriesThenTheDataDirectoryThenPath) {
-  TempDir other, data, on_path;
+TEST_F(MessageCatalogTest, LooksBesideTheProgramInProgramDirInTheDataDirectoryThenAlongPath) {
+  // An installation moved anywhere: /PREFIX/bin/morvex and /PREFIX/share/morvex/.
+  TempDir prefix, on_path;
+  std::filesystem::create_directories(prefix / "bin");
+  std::filesystem::create_directories(prefix / "share/morvex");
+  g.args = {prefix / "bin/morvex"};
   g.program_dir = program.path();
-  g.args = {other / "morvex"};
-  SetDataDirectoryForTest(data.path());
   state.SetEnv("PATH", "/nonexistent:" + on_path.path());
   struct Step {
     std::string name;
@@ -174,9 +176,9 @@ TEST_F(MessageCatalogTest, LooksInTheProgramDirectoriesThenTheDataDirectoryThenP
   };
   // Each place is removed after it was found, so the next one is reached.
   const std::vector<Step> steps = {
+      {"beside the program", prefix / "bin/"},
       {"program directory", program.path()},
-      {"argument 0", other.path()},
-      {"data directory", data.path()},
+      {"data directory", prefix / "bin/../share/morvex/"},
       {"current directory", state.cwd.path()},
       {"PATH", on_path.path()},
   };

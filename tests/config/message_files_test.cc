@@ -128,15 +128,19 @@ TEST(MessageFilesTest, CodeLooksMessagesUpByName) {
 
 TEST(MessageFilesTest, HelpTextNamesEverySwitch) {
   const char* const kSwitches[] = {
-      "-HELP",     "-?",         "-H",    "-LOG=",    "-CFG=",  "-NOSOUPIN", "-NOSOUPOUT",
-      "-NOMSGFLT", "-NOFILEFLT", "-IDLE", "-INITPTR", "-DEBUG", "-RESCAN"};
+      "-HELP",     "-?",        "-H",    "-LOG=",    "-CFG=",  "-NOSOUPIN", "-NOSOUPOUT",
+      "-NOMSGFLT", "-NOFILEFLT", "-IDLE", "-INITPTR", "-DEBUG", "-RESCAN",   "-VERSION",
+      "-V",        "MORVEX_CFG"};
   for (const auto& [name, file] : LoadLanguageFiles()) {
-    ASSERT_TRUE(file.entries.count(kMsgHelp)) << name;
-    const MessageFileEntry& help = file.entries.at(kMsgHelp);
-    EXPECT_NE(help.type, '?') << name;
-    EXPECT_LE(help.text.size(), 255u) << name;
+    // The help is three messages, shown one after the other.
+    std::string help;
+    for (int number : {kMsgHelp, kMsgHelpStages, kMsgHelpHelpAndVersion}) {
+      ASSERT_TRUE(file.entries.count(number)) << name << " " << number;
+      EXPECT_EQ(file.entries.at(number).type, 'H') << name << " " << number;
+      help += file.entries.at(number).text;
+    }
     for (const char* s : kSwitches) {
-      EXPECT_NE(help.text.find(s), std::string::npos) << name << " help lacks " << s;
+      EXPECT_NE(help.find(s), std::string::npos) << name << " help lacks " << s;
     }
   }
 }

@@ -22,11 +22,14 @@ void ResetProgramState() {
 RunStateGuard::RunStateGuard() {
   saved_cwd_ = std::filesystem::current_path().string();
   std::filesystem::current_path(cwd.path());
-  saved_data_directory_ = SetDataDirectoryForTest("");
-  for (const char* name : {"LC_ALL", "LANG", "LC_MESSAGES", "LC_CTYPE", "LC_TIME", "PATH"}) {
+  for (const char* name :
+       {"LC_ALL", "LANG", "LC_MESSAGES", "LC_CTYPE", "LC_TIME", "PATH", "MORVEX_CFG"}) {
     SetEnv(name, std::nullopt);
   }
-  SetEnv("LC_ALL", "C");
+  // A locale that is not installed: its name gives the console's character
+  // set, here the texts' own code page 850, so the captured console holds the
+  // very bytes of the texts.
+  SetEnv("LC_ALL", "C.CP850");
   ResetProgramState();
   CaptureConsoleForTest(&console);
 }
@@ -41,7 +44,6 @@ RunStateGuard::~RunStateGuard() {
       unsetenv(name.c_str());
     }
   }
-  SetDataDirectoryForTest(saved_data_directory_);
   std::filesystem::current_path(saved_cwd_);
 }
 

@@ -1,7 +1,8 @@
 // A clean program-wide state for tests of the log and the message lookup, put
 // back as it was afterwards: `g`, the open message file, the log, the console
-// (captured), the current directory (a fresh empty one), the data directory
-// (none) and the locale and PATH variables (LC_ALL=C, PATH empty).
+// (captured), the current directory (a fresh empty one) and the locale, PATH
+// and MORVEX_CFG variables (LC_ALL=C.CP850: the console shows the texts' code
+// page 850 bytes unchanged; PATH and MORVEX_CFG unset).
 #ifndef MORVEX_TESTS_CONFIG_RUN_STATE_GUARD_H_
 #define MORVEX_TESTS_CONFIG_RUN_STATE_GUARD_H_
 
@@ -31,7 +32,6 @@ class RunStateGuard {
 
  private:
   std::string saved_cwd_;
-  std::string saved_data_directory_;
   std::map<std::string, std::optional<std::string>> saved_env_;
 };
 

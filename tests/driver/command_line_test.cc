@@ -37,6 +37,11 @@ TEST(CommandLineTest, SwitchesAreExactNamesAfterADashOrSlash) {
       {"-?", SwitchKind::kHelp, nullptr},
       {"/h", SwitchKind::kHelp, nullptr},
       {"-Help", SwitchKind::kHelp, nullptr},
+      {"--help", SwitchKind::kHelp, nullptr},
+      {"-V", SwitchKind::kVersion, nullptr},
+      {"/version", SwitchKind::kVersion, nullptr},
+      {"--version", SwitchKind::kVersion, nullptr},
+      {"--V", SwitchKind::kUnknown, nullptr},
       {"--DEBUG", SwitchKind::kUnknown, nullptr},
       {"-DEBU", SwitchKind::kUnknown, nullptr},
       {"-DEBUGX", SwitchKind::kUnknown, nullptr},
@@ -55,26 +60,6 @@ TEST(CommandLineTest, SwitchesAreExactNamesAfterADashOrSlash) {
     for (bool Settings::*flag : kSwitchFlags) {
       EXPECT_EQ(settings.*flag, flag == c.flag) << c.argument;
     }
-  }
-}
-
-TEST(CommandLineTest, ConfigurationFileName) {
-  struct Case {
-    std::vector<std::string> args;
-    std::string name;
-  };
-  const Case cases[] = {
-      {{"/bbs/morvex"}, "/bbs/morvex.Cfg"},
-      {{"/bbs/TOOL.EXE"}, "/bbs/TOOL.Cfg"},
-      {{"./morvex", "-DEBUG"}, "./morvex.Cfg"},
-      {{"morvex"}, "morvex.Cfg"},
-      {{"/opt/morvex-1.0/bin/morvex"}, "/opt/morvex-1.0/bin/morvex.Cfg"},
-      {{"/bbs/morvex", "-CFG=/etc/One.Cfg", "/cfg=two.cfg"}, "two.cfg"},
-      {{"/bbs/morvex", "-Cfg=conf/My Setup.cfg", "-LOG=x.log"}, "conf/My Setup.cfg"},
-      {{}, "morvex.Cfg"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ConfigFileName(c.args), c.name) << (c.args.empty() ? "" : c.args.back());
   }
 }
 

@@ -12,6 +12,7 @@
 #include "config/log.h"
 #include "config/message_catalog.h"
 #include "config/run_state_guard.h"
+#include "driver/banner.h"
 #include "driver/stages.h"
 #include "support/collection.h"
 #include "support/exit_status.h"
@@ -29,8 +30,8 @@ struct Outcome {
   std::string err;
 };
 
-// The program "installed" in dir_, with the console captured (LC_ALL=C:
-// texts stay code page 850).
+// The program "installed" in dir_, with the console captured (texts stay code
+// page 850).
 class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -49,6 +50,7 @@ class DriverTest : public ::testing::Test {
     };
     Outcome outcome;
     guard_.console = {};
+    guard_.console.terminal = terminal_;
     g.settings = Settings();
     outcome.exit_code = RunDriver({dir_ / "morvex"}, ConfigHooks(), stages);
     outcome.err = guard_.console.err;
@@ -60,6 +62,7 @@ class DriverTest : public ::testing::Test {
 
   testing::RunStateGuard guard_;
   TempDir dir_;
+  bool terminal_ = false;  // standard output counts as a terminal
   bool lists_seen_ = false;
 };
 
@@ -69,8 +72,16 @@ TEST_F(DriverTest, NormalEndRewritesTheListAndSaysGoodbye) {
   EXPECT_TRUE(lists_seen_);
   EXPECT_EQ(g.written_area_list, nullptr);
   EXPECT_EQ(dir_.Read("areas.lst"), "B\nNet.Mail\n");
-  EXPECT_NE(outcome.out.find(MessageText(kMsgMorvexFinished)), std::string::npos);
   EXPECT_EQ(g.settings.areas_written_to, dir_ / "areas.lst");
+  // Not a terminal (cron): nothing at all on the console.
+  EXPECT_EQ(outcome.out + outcome.err, "");
+
+  // On a terminal: the banner first, the closing line last.
+  terminal_ = true;
+  outcome = Run([] {});
+  EXPECT_EQ(outcome.exit_code, kExitNormal) << outcome.err;
+  EXPECT_TRUE(outcome.out.starts_with(BannerText(true) + "\n")) << outcome.out;
+  EXPECT_TRUE(outcome.out.ends_with(MessageText(kMsgMorvexFinished) + "\n")) << outcome.out;
 }
 
 TEST_F(DriverTest, EarlyEndsStillRecordTheAreasWrittenAndDropTheLists) {

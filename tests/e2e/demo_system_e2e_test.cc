@@ -60,9 +60,11 @@ TEST_F(DemoSystemE2eTest, FirstRunDoesEveryStageAndTheSecondFindsNothingNew) {
   // Nothing new: no message sent again, no file announced again.
   EXPECT_EQ(std::to_string(dir_.Read("soup-out/MvxMail.MSG").size()), mail_size);
   const std::string second_log = dir_.Read("morvex.Log").substr(log.size());
-  EXPECT_FALSE(Contains(second_log, "replies written")) << second_log;
+  const std::string replies = English(kMsgRepliesWritten, {"", ""});
+  EXPECT_TRUE(Contains(log, replies.substr(0, replies.find(':')))) << log;
+  EXPECT_FALSE(Contains(second_log, replies.substr(0, replies.find(':')))) << second_log;
   EXPECT_FALSE(Contains(second_log, "exported")) << second_log;
-  EXPECT_TRUE(Contains(second_log, "3 files listed, 0 of them new")) << second_log;
+  EXPECT_TRUE(Contains(second_log, English(kMsgFilesListedNew, {"3", "0"}))) << second_log;
 }
 
 }  // namespace

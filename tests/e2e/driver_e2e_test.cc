@@ -7,18 +7,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "config/version.h"
 #include "platform/code_page.h"
-#include "testutil/message_file_reader.h"
 #include "testutil/english_texts.h"
+#include "testutil/message_file_reader.h"
 #include "testutil/run_morvex.h"
 #include "testutil/temp_dir.h"
 
 namespace morvex::testing {
 namespace {
+
+namespace fs = std::filesystem;
 
 // The texts of one compiled language file, filled in the way the program
 // fills them, in code page 850.
@@ -57,11 +61,6 @@ const Texts& English() {
   static const Texts texts("MorvexEn.Msg");
   return texts;
 }
-// The language of the test locale (C.UTF-8, no country): the default, French.
-const Texts& French() {
-  static const Texts texts("MorvexFr.Msg");
-  return texts;
-}
 
 class DriverE2eTest : public ::testing::Test {
  protected:
@@ -82,35 +81,76 @@ class DriverE2eTest : public ::testing::Test {
   RunOptions options_;
 };
 
-TEST_F(DriverE2eTest, NormalRunShowsTheBannerAndTheClosingLine) {
-  Config("; nothing else\n");
-  RunResult r = Run();
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  // Not a terminal: no colour sequences; the blocks are shown in UTF-8.
-  EXPECT_TRUE(Contains(r.out, "\u2588\u2588\u2588 Morvex - " + BuildMonth() + " - Version " +
-                                  MorvexVersion() + "\n"))
-      << r.out;
-  EXPECT_FALSE(Contains(r.out, "\x1b"));
-  EXPECT_TRUE(Contains(r.out, English()(kMsgMorvexFinished)));
-  EXPECT_EQ(r.err, "");
-  std::string log = Log();
-  EXPECT_TRUE(Contains(log, English()(kMsgLogEnd, {morvex_}))) << log;
+// Each line of the log without its date and time ("dd/dd/dd - dd:dd:dd ").
+std::vector<std::string> LogTexts(const std::string& log) {
+  std::vector<std::string> texts;
+  std::size_t start = 0;
+  while (start < log.size()) {
+    std::size_t end = log.find('\n', start);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(start, end - start);
+    texts.push_back(line.size() >= 20 ? line.substr(20) : "(undated) " + line);
+    start = end + 1;
+  }
+  return texts;
 }
 
-TEST_F(DriverE2eTest, HelpIsAFatalReportAndReadsNoConfiguration) {
-  Config("AREAX\n");  // would be fatal if it were read
-  for (const char* help : {"-?", "/h", "-HELP"}) {
+TEST_F(DriverE2eTest, ACronRunThatGoesWellPrintsNothingAndLogsUtf8InEnglish) {
+  // Cron: the C locale (or none), no terminal. The configuration has no
+  // language keyword, so the locale chooses, and DEBUG logs the file area's
+  // description, a text in code page 850.
+  dir_.Write("morvex.Cfg", "FILEAREA util \"Caf\x82 & Th\x82\" files.bbs files\n");
+  for (const char* locale : {"C", ""}) {
     std::remove((dir_ / "morvex.Log").c_str());
-    RunResult r = Run({help});
-    EXPECT_EQ(r.exit_code, 1) << help;
-    std::string heading = French()(kMsgFatalErrorIn, {French().Raw(kMsgCommandLine)});
-    EXPECT_TRUE(Contains(r.err, heading + "\n" + French()(kMsgHelp))) << r.err;
-    EXPECT_FALSE(Contains(r.err, "AREAX"));
-    std::string log = Log();
-    EXPECT_TRUE(Contains(log, heading)) << log;
-    EXPECT_TRUE(Contains(log, French()(kMsgHelp).substr(0, 20))) << log;
-    EXPECT_FALSE(Contains(log, "AREAX"));
-    EXPECT_TRUE(Contains(log, French()(kMsgLogEnd, {morvex_}))) << log;
+    options_.env["LC_ALL"] = locale;  // empty: not set at all
+    RunResult r = Run({"-DEBUG", "-NOSOUPIN", "/NOSOUPOUT", "-NOMSGFLT", "-NOFILEFLT"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "") << locale;
+    EXPECT_EQ(r.err, "") << locale;
+    const std::vector<std::string> log = LogTexts(Log());
+    ASSERT_GE(log.size(), 3u);
+    // The start line in English with every argument, the end line last.
+    EXPECT_EQ(log[1], English()(kMsgLogStart,
+                                {morvex_ + " -DEBUG -NOSOUPIN /NOSOUPOUT -NOMSGFLT -NOFILEFLT"}));
+    EXPECT_EQ(log.back(), English()(kMsgLogEnd, {morvex_}));
+    EXPECT_TRUE(Contains(Log(), "Caf\xC3\xA9 & Th\xC3\xA9")) << Log();
+  }
+}
+
+TEST_F(DriverE2eTest, HelpGoesToStandardOutputAndTheLogAndReadsNoConfiguration) {
+  Config("AREAX\n");  // would be fatal if it were read
+  const std::string help = English().Raw(kMsgHelp) + English().Raw(kMsgHelpStages) +
+                           English().Raw(kMsgHelpHelpAndVersion);
+  for (const char* switch_name : {"-?", "/h", "-HELP", "--help"}) {
+    std::remove((dir_ / "morvex.Log").c_str());
+    RunResult r = Run({switch_name});
+    EXPECT_EQ(r.exit_code, 0) << switch_name << r.err;
+    EXPECT_EQ(r.out, platform::Cp850ToUtf8(help) + "\n") << switch_name;
+    EXPECT_EQ(r.err, "") << switch_name;
+    // Every line of the help is a dated line of its own in the log.
+    const std::vector<std::string> log = LogTexts(Log());
+    EXPECT_FALSE(Contains(Log(), "AREAX"));
+    std::size_t help_lines = static_cast<std::size_t>(std::count(help.begin(), help.end(), '\n')) + 1;
+    ASSERT_EQ(log.size(), 2 + help_lines + 1) << Log();
+    EXPECT_EQ(log[2], platform::Cp850ToUtf8(help.substr(0, help.find('\n'))));
+    EXPECT_EQ(log.back(), English()(kMsgLogEnd, {morvex_}));
+  }
+  // Without any configuration the help is shown all the same, and no log is
+  // left beside the program.
+  std::remove((dir_ / "morvex.Cfg").c_str());
+  std::remove((dir_ / "morvex.Log").c_str());
+  RunResult r = Run({"--help"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, platform::Cp850ToUtf8(help) + "\n");
+  EXPECT_FALSE(dir_.Exists("morvex.Log"));
+}
+
+TEST_F(DriverE2eTest, VersionNamesTheProgramItsVersionAndBuild) {
+  for (const char* switch_name : {"-V", "/version", "--version"}) {
+    RunResult r = Run({switch_name});
+    EXPECT_EQ(r.exit_code, 0) << switch_name << r.err;
+    EXPECT_EQ(r.out, "morvex " + MorvexVersion() + " (build " + BuildDate() + ")\n");
+    EXPECT_EQ(r.err, "");
   }
 }
 
@@ -121,16 +161,17 @@ TEST_F(DriverE2eTest, BadArgumentsStopAtTheFirstOne) {
     std::string detail;
   };
   const Case cases[] = {
-      {{"--DEBUG"}, French()(kMsgUnknownSwitch, {"-DEBUG"})},
-      {{"-debug", "/Xyz", "FOO"}, French()(kMsgUnknownSwitch, {"XYZ"})},
-      {{"FOO"}, French()(kMsgNotASwitch, {"FOO"})},
-      {{"-DEBUG", "foo", "--DEBUG"}, French()(kMsgNotASwitch, {"FOO"})},
+      {{"--DEBUG"}, English()(kMsgUnknownSwitch, {"-DEBUG"})},
+      {{"--verbose"}, English()(kMsgUnknownSwitch, {"-VERBOSE"})},
+      {{"-debug", "/Xyz", "FOO"}, English()(kMsgUnknownSwitch, {"XYZ"})},
+      {{"FOO"}, English()(kMsgNotASwitch, {"FOO"})},
+      {{"-DEBUG", "foo", "--DEBUG"}, English()(kMsgNotASwitch, {"FOO"})},
   };
   for (const Case& c : cases) {
     RunResult r = Run(c.args);
     EXPECT_EQ(r.exit_code, 1) << c.detail;
-    EXPECT_TRUE(Contains(r.err, French()(kMsgFatalErrorIn, {French().Raw(kMsgCommandLine)}) + "\n" +
-                                    c.detail + "\n"))
+    EXPECT_TRUE(Contains(r.err, English()(kMsgFatalErrorIn, {English().Raw(kMsgCommandLine)}) +
+                                    "\n" + c.detail + "\n"))
         << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
   }
@@ -170,21 +211,40 @@ TEST_F(DriverE2eTest, LastLogSwitchWins) {
   EXPECT_FALSE(dir_.Exists("morvex.Log"));
 }
 
-TEST_F(DriverE2eTest, MissingOrUnusableConfiguration) {
-  RunResult missing = Run();
-  EXPECT_EQ(missing.exit_code, 1);
-  EXPECT_TRUE(
-      Contains(missing.err, French()(kMsgFatalErrorIn, {French().Raw(kMsgConfigurationFile)})))
-      << missing.err;
-  EXPECT_TRUE(Contains(missing.err, French()(kMsgCannotOpenFile, {"2 (No such file or directory)",
-                                                                  dir_ / "morvex.Cfg"})))
-      << missing.err;
+TEST_F(DriverE2eTest, AMissingConfigurationIsReportedWithWhereItWasLookedFor) {
+  TempDir elsewhere;
+  struct Case {
+    std::vector<std::string> args;
+    std::string variable;  // MORVEX_CFG; empty: not set
+    std::string looked_at;
+    int source;  // the text that says why there
+  };
+  const Case cases[] = {
+      {{}, "", dir_ / "morvex.Cfg", kMsgConfigBesideProgram},
+      {{}, elsewhere / "bbs.cfg", elsewhere / "bbs.cfg", kMsgConfigNamedByVariable},
+      {{"-CFG=" + (elsewhere / "etc/morvex.cfg")}, elsewhere / "bbs.cfg",
+       elsewhere / "etc/morvex.cfg", kMsgConfigNamedBySwitch},
+      {{"-CFG=relative.cfg"}, "", dir_ / "relative.cfg", kMsgConfigNamedBySwitch},
+  };
+  for (const Case& c : cases) {
+    options_.env["MORVEX_CFG"] = c.variable;
+    RunResult r = Run(c.args);
+    EXPECT_EQ(r.exit_code, 1) << c.looked_at;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              English()(kMsgFatalErrorIn, {English().Raw(kMsgConfigurationFile)}) + "\n" +
+                  English()(kMsgNoConfigurationFile, {c.looked_at, English().Raw(c.source)}) +
+                  "\n");
+    // No log is left where there is no configuration.
+    EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+    EXPECT_FALSE(dir_.Exists("morvex.Log"));
+  }
 
   dir_.Write("morvex.Cfg/inside", "");
   RunResult directory = Run();
   EXPECT_EQ(directory.exit_code, 1);
   EXPECT_TRUE(Contains(directory.err,
-                       French()(kMsgCannotOpenFile, {"21 (Is a directory)", dir_ / "morvex.Cfg"})))
+                       English()(kMsgCannotOpenFile, {"21 (Is a directory)", dir_ / "morvex.Cfg"})))
       << directory.err;
 }
 
@@ -195,7 +255,7 @@ TEST_F(DriverE2eTest, UnreadableConfiguration) {
   RunResult r = Run();
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_TRUE(Contains(
-      r.err, French()(kMsgCannotOpenFile, {"13 (Permission denied)", dir_ / "morvex.Cfg"})))
+      r.err, English()(kMsgCannotOpenFile, {"13 (Permission denied)", dir_ / "morvex.Cfg"})))
       << r.err;
 }
 
@@ -247,13 +307,18 @@ TEST_F(DriverE2eTest, BadConfigurationLines) {
   }
 }
 
-TEST_F(DriverE2eTest, LogSizeLimitInHexCutsTheLog) {
-  dir_.Write("morvex.Log", std::string(100000, '.'));
+TEST_F(DriverE2eTest, LogSizeLimitInHexCutsTheLogAtTheStartOfALine) {
+  std::string old;
+  for (int n = 0; old.size() < 100000; ++n) old += "01/01/26 - 00:00:00 old line " + std::to_string(n) + "\n";
+  dir_.Write("morvex.Log", old);
   Config("LOGSIZELIMIT $10000\n");
   RunResult r = Run();
   EXPECT_EQ(r.exit_code, 0) << r.err;
   std::string log = Log();
-  EXPECT_EQ(log.size(), 65536u);
+  EXPECT_LE(log.size(), 65536u);
+  EXPECT_GT(log.size(), 65536u - 40);
+  EXPECT_TRUE(log.starts_with("01/01/26 - 00:00:00 old line ")) << log.substr(0, 40);
+  EXPECT_TRUE(Contains(old, "\n" + log.substr(0, log.find('\n') + 1)));
   EXPECT_TRUE(Contains(log, English()(kMsgLogEnd, {morvex_})));
 }
 
@@ -292,7 +357,7 @@ TEST_F(DriverE2eTest, AreasWrittenToThatCannotBeWrittenIsReportedAndTheRunEndsNo
       Contains(r.err, English()(kMsgErrorIn, {English().Raw(kMsgAreasWrittenToList)}) + "\n"))
       << r.err;
   EXPECT_TRUE(Contains(r.err, name)) << r.err;
-  EXPECT_TRUE(Contains(r.out, English()(kMsgMorvexFinished)));
+  EXPECT_EQ(r.out, "");  // not a terminal: no closing line
 }
 
 TEST_F(DriverE2eTest, StartAndEndCommandsRunThroughTheInterpreter) {
@@ -356,6 +421,62 @@ TEST_F(DriverE2eTest, TerminationSignalEndsTheRunWithItsLogLine) {
   ASSERT_NE(at_report, std::string::npos) << log;
   ASSERT_NE(at_end, std::string::npos) << log;
   EXPECT_LT(at_report, at_end);
+}
+
+// An installation as `make install` lays it out under a prefix: the programs
+// in bin/, the language files in share/morvex/.
+std::string InstallUnderPrefix(const TempDir& prefix) {
+  fs::create_directories(prefix / "bin");
+  fs::create_directories(prefix / "share/morvex");
+  fs::copy_file(MorvexBinary(), prefix / "bin/morvex");
+  InstallLanguageFilesInto(prefix / "share/morvex");
+  return prefix / "bin/morvex";
+}
+
+TEST_F(DriverE2eTest, AnInstalledProgramRunsASystemElsewhereFromAnyDirectory) {
+  // The demo system names its bases, lists and directories relative to its
+  // configuration. Run from an unrelated directory, as cron does, it must do
+  // exactly what it does from its own.
+  TempDir prefix, bbs, cwd;
+  const std::string installed = InstallUnderPrefix(prefix);
+  fs::copy(SourceDir() + "/examples/demo", bbs.path(), fs::copy_options::recursive);
+  options_.cwd = cwd.path();
+  RunResult r = RunProgramForTest(installed, {"-CFG=" + (bbs / "morvex.Cfg")}, options_);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // The language files were found in share/morvex/: the log reads English.
+  const std::vector<std::string> log = LogTexts(bbs.Read("morvex.Log"));
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[1], English()(kMsgLogStart, {installed + " -CFG=" + (bbs / "morvex.Cfg")}));
+  EXPECT_TRUE(fs::is_empty(bbs / "soup-in")) << "the packet was imported";
+  EXPECT_TRUE(bbs.Exists("Morvex.KF"));
+  // Nothing was looked for or left in the current directory (the start and
+  // end commands of the demo only print).
+  EXPECT_TRUE(fs::is_empty(cwd.path()));
+}
+
+TEST_F(DriverE2eTest, TheConfigurationIsFoundBesideAProgramFoundAlongPathOrThroughMorvexCfg) {
+  TempDir prefix, cwd, etc;
+  const std::string installed = InstallUnderPrefix(prefix);
+  options_.cwd = cwd.path();
+  options_.env["PATH"] = (prefix / "bin") + ":/usr/bin:/bin";
+  // Started as "morvex": the configuration and the log beside the program file.
+  WriteFile(prefix / "bin/morvex.Cfg", "AREASWRITTENTO areas.lst\n");
+  WriteFile(prefix / "bin/areas.lst", "net\n");
+  RunResult r = RunProgramForTest(installed, {}, options_, "morvex");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Contains(ReadFile(prefix / "bin/morvex.Log"), English()(kMsgLogEnd, {"morvex"})));
+  EXPECT_EQ(ReadFile(prefix / "bin/areas.lst"), "NET\n");
+
+  // MORVEX_CFG comes before the program's directory.
+  etc.Write("bbs.cfg", "AREASWRITTENTO lists/areas.lst\n");
+  etc.Write("lists/areas.lst", "echo\n");
+  options_.env["MORVEX_CFG"] = etc / "bbs.cfg";
+  r = RunProgramForTest(installed, {}, options_, "morvex");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(etc.Read("lists/areas.lst"), "ECHO\n");
+  EXPECT_TRUE(etc.Exists("bbs.Log"));
+  EXPECT_TRUE(fs::is_empty(cwd.path()));
 }
 
 }  // namespace

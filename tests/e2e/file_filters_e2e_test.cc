@@ -352,9 +352,9 @@ TEST_F(FileFiltersE2eTest, KnownFilesThatCannotBeWrittenStopTheRunAndKeepTheOldL
   RunResult r =
       RunProgramForTest("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1; exec ./morvex"}, options_);
   EXPECT_EQ(r.exit_code, 1) << r.err;
-  EXPECT_TRUE(
-      Contains(r.err, English(kMsgFatalErrorIn, {English(kMsgKnownFilesList)}) + "\n" +
-                          English(kMsgCannotWriteFile, {"27 (File too large)", "./Morvex.KF"})))
+  EXPECT_TRUE(Contains(
+      r.err, English(kMsgFatalErrorIn, {English(kMsgKnownFilesList)}) + "\n" +
+                 English(kMsgCannotWriteFile, {"27 (File too large)", dir_ / "Morvex.KF"})))
       << r.err;
   EXPECT_EQ(KnownFiles(), old_list);
   for (const std::string& name : NamesIn(dir_.path())) EXPECT_FALSE(name.ends_with(".Tmp")) << name;
@@ -383,7 +383,7 @@ TEST_F(FileFiltersE2eTest, InitptrMarksEverythingSeenSoTheNextRunAnnouncesNothin
 
   RunResult r = Run(config, {"-INITPTR"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_TRUE(Contains(r.out, English(kMsgPointerInitialisation) + "\n")) << r.out;
+  EXPECT_EQ(r.out, "");  // not a terminal: no console line
   EXPECT_EQ(LastReadOf(dir_ / "netmail", 3), 2);
   EXPECT_EQ(LastReadOf(dir_ / "filenews", 3), 0);
   EXPECT_EQ(KnownFiles(),

@@ -156,6 +156,22 @@ TEST_F(SoupE2eTest, NewsAndMailPacketsAreImportedIntoTheirAreas) {
   EXPECT_EQ(mail[0]->attr & 0xFFFF, 0u);
 }
 
+TEST_F(SoupE2eTest, ControlCharactersOfAPacketReachNeitherTheTerminalNorTheLogRaw) {
+  // A prefix that would set the terminal's title, ring its bell and clear
+  // the screen, and one with a separator in it.
+  dir_.Write("in/AREAS", "\x1b]0;owned\x07\x1b[2J\tnews.test\tun\n../\x1b[31mx\tnews.test\tun\n");
+  RunResult r = RunMorvex();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string log = dir_.Read("morvex.Log");
+  for (const std::string& shown : {r.err, log}) {
+    EXPECT_FALSE(Contains(shown, "\x1b")) << shown;
+    EXPECT_FALSE(Contains(shown, "\x07")) << shown;
+  }
+  EXPECT_TRUE(Contains(r.err, "]0;owned^G^[[2J")) << r.err;  // the leading ESC is trimmed
+  EXPECT_TRUE(Contains(r.err, "../^[[31mx")) << r.err;
+  EXPECT_TRUE(Contains(log, "../^[[31mx")) << log;
+}
+
 TEST_F(SoupE2eTest, SamplePacketsOfOtherProgramsAreImported) {
   CopySample("souper");
   ASSERT_EQ(RunMorvex().exit_code, 0);
@@ -163,8 +179,10 @@ TEST_F(SoupE2eTest, SamplePacketsOfOtherProgramsAreImported) {
   RunResult r = RunMorvex();
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(Directory("in"), (std::vector<std::string>{"0000003.IDX", "0000004.MSG"}));
-  EXPECT_TRUE(Contains(r.err, English(kMsgUnsupportedEncoding, {"in/0000003.MSG", "ic"}))) << r.err;
-  EXPECT_TRUE(Contains(r.err, English(kMsgUnsupportedEncoding, {"in/0000004.MSG", "Mn"}))) << r.err;
+  EXPECT_TRUE(Contains(r.err, English(kMsgUnsupportedEncoding, {dir_ / "in/0000003.MSG", "ic"})))
+      << r.err;
+  EXPECT_TRUE(Contains(r.err, English(kMsgUnsupportedEncoding, {dir_ / "in/0000004.MSG", "Mn"})))
+      << r.err;
 
   auto news = Messages("comp.os.os2.misc");
   ASSERT_EQ(news.size(), 4u);

@@ -475,6 +475,7 @@ TEST_F(ConditionTest, DumpListsOneLinePerTerm) {
     EXPECT_EQ(DescribeTerm(*condition.At(0)), c.description) << c.line;
   }
 
+  program_.Write("morvex.Cfg", "");  // the log lies beside the configuration
   ASSERT_EQ(StartUp({program_ / "morvex"}), 0);
   DumpCondition(MakeCondition(lines));
   EndOfRun();

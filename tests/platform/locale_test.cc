@@ -91,13 +91,17 @@ TEST(LocaleTest, TwelveHourClock) {
   EXPECT_FALSE(IsTwelveHourTimeFormat("%T"));
 }
 
-TEST(LocaleTest, CLocaleIsAFailedQuery) {
-  for (const char* name : {"C", "POSIX", "C.UTF-8"}) {
+TEST(LocaleTest, CAndPosixLocalesCountAsEnglishWithTheDefaultPatterns) {
+  // Cron and system services run in the C locale, or with no locale at all.
+  for (const char* name : {"C", "POSIX", "C.UTF-8", "C.utf8", static_cast<const char*>(nullptr)}) {
     LocaleEnvironment environment(name, nullptr);
     CountryInfo info;
     info.country = 99;
-    EXPECT_FALSE(QueryCountry(&info)) << name;
-    EXPECT_EQ(info.country, 99);
+    EXPECT_TRUE(QueryCountry(&info)) << (name ? name : "unset");
+    EXPECT_EQ(info.country, 1);
+    EXPECT_EQ(info.date_order, DateOrder::kDayMonthYear);
+    EXPECT_EQ(info.date_separator, '/');
+    EXPECT_FALSE(info.twelve_hour_clock);
   }
 }
 
@@ -120,6 +124,14 @@ TEST(LocaleTest, Utf8FromTheCodesetOrTheName) {
     LocaleEnvironment environment(c.lc_all, c.lang);
     EXPECT_EQ(LocaleUsesUtf8(), c.utf8)
         << (c.lc_all ? c.lc_all : "-") << " " << (c.lang ? c.lang : "-");
+  }
+  // The console of the C locale is ASCII; a locale that is not installed
+  // names its character set.
+  const std::pair<const char*, std::string> charsets[] = {
+      {"C", "ANSI_X3.4-1968"}, {"C.UTF-8", "UTF-8"}, {"xx_QQ.ISO-8859-1", "ISO-8859-1"}};
+  for (const auto& [name, charset] : charsets) {
+    LocaleEnvironment environment(name, nullptr);
+    EXPECT_EQ(LocaleCharset(), charset) << name;
   }
 }
 

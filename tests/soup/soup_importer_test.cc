@@ -120,9 +120,8 @@ TEST_F(SoupImporterTest, SouperPacket) {
   ASSERT_EQ(Import(), 0) << err();
   EXPECT_EQ(err(), "");
   EXPECT_TRUE(ImportDirectory().empty());
-  EXPECT_EQ(guard_.console.out, MessageText(kMsgSoupErrorsBegin) +
-                                    "\ncomp.os.os2.announce: no such newsgroup\n" +
-                                    MessageText(kMsgSoupErrorsEnd) + "\n");
+  // Not a terminal: the lines of the Errors file are in the log only.
+  EXPECT_EQ(guard_.console.out, "");
 
   auto news = Messages("comp.os.os2.misc");
   ASSERT_EQ(news.size(), 2u);
@@ -365,9 +364,10 @@ TEST_F(SoupImporterTest, ATerminationSignalStopsTheImport) {
 
 TEST_F(SoupImporterTest, ErrorsFileWithoutAreas) {
   dir().Write("in/Errors", "first\r\nsecond\n");
+  guard_.console.terminal = true;
   ASSERT_EQ(Import(), 0);
-  EXPECT_EQ(guard_.console.out, MessageText(kMsgSoupErrorsBegin) + "\nfirst\nsecond\n" +
-                                    MessageText(kMsgSoupErrorsEnd) + "\n");
+  EXPECT_EQ(guard_.console.out, "\r\x1b[K" + MessageText(kMsgSoupErrorsBegin) +
+                                    "\nfirst\nsecond\n" + MessageText(kMsgSoupErrorsEnd) + "\n");
   EXPECT_TRUE(ImportDirectory().empty());
 }
 

@@ -254,7 +254,7 @@ TEST_F(UuencodeTest, Failures) {
 TEST_F(UuencodeTest, Progress) {
   UueShowProgress = true;
   Encode("data.bin", std::string(20000, 'x'));
-  EXPECT_EQ(guard_.console.out, "Done uuencoding data.bin to out.uue\n");
+  EXPECT_EQ(guard_.console.out, "");  // not a terminal: nothing
 
   guard_.console.out.clear();
   guard_.console.terminal = true;
