@@ -46,10 +46,15 @@ int ConfigFile::NextByte() {
 
 bool ConfigFile::ReadLine(std::string* line) {
   line->clear();
+  line_cut_ = false;
   int c = NextByte();
   if (c < 0) return false;
   while (c >= 0 && c != '\n' && c != '\r') {
-    if (line->size() < kShortStringMax) line->push_back(static_cast<char>(c));
+    if (line->size() < kShortStringMax) {
+      line->push_back(static_cast<char>(c));
+    } else {
+      line_cut_ = true;
+    }
     c = NextByte();
   }
   if (c == '\r') {
@@ -67,10 +72,11 @@ bool IsKeywordLine(std::string_view line) {
   return first >= 'A' && first <= 'Z';
 }
 
-void RejectNulByte(std::string_view line) {
+void RejectBadLine(const ConfigFile& file, std::string_view line) {
   if (line.find('\0') != std::string_view::npos) {
     FatalError(g.config_location, MessageText(kMsgNulByteInLine));
   }
+  if (file.line_cut()) FatalError(g.config_location, MessageText(kMsgLineTooLong));
 }
 
 }  // namespace morvex

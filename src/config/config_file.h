@@ -5,11 +5,12 @@
 //
 // Line rules:
 //  - a line ends in CR LF, LF or CR; a last line without a line end counts;
-//  - a line keeps its first 255 characters, the rest of it is skipped;
+//  - a line keeps its first 255 characters, the rest of it is skipped and
+//    line_cut() tells so (the readers refuse such a line, RejectBadLine);
 //  - a character 26 (Ctrl-Z) ends the file: the text before it on its line is
 //    the last line, and nothing after it is read;
 //  - NUL bytes are passed on as they are: the caller decides (a line that
-//    holds one is refused with RejectNulByte).
+//    holds one is refused with RejectBadLine).
 #ifndef MORVEX_CONFIG_CONFIG_FILE_H_
 #define MORVEX_CONFIG_CONFIG_FILE_H_
 
@@ -48,6 +49,9 @@ class ConfigFile {
   // The code of the read error that ended reading, 0 when none.
   int error() const { return error_; }
 
+  // The last line ReadLine gave was longer than 255 characters and lost its end.
+  bool line_cut() const { return line_cut_; }
+
  private:
   static constexpr std::size_t kBufferSize = 65536;
 
@@ -62,6 +66,7 @@ class ConfigFile {
   std::size_t position_ = 0;
   std::size_t fill_ = 0;
   bool ended_ = false;  // end of the file, a character 26, or a read error
+  bool line_cut_ = false;
   int error_ = 0;
 };
 
@@ -69,10 +74,12 @@ class ConfigFile {
 // (empty, indented, ';', '#', a digit ...) is a comment.
 bool IsKeywordLine(std::string_view line);
 
-// A line of the configuration that is not a comment and holds a NUL byte is
-// refused: FatalError(ConfigLocation, message 210). Text cut at the NUL would
-// silently change a command or a file name.
-void RejectNulByte(std::string_view line);
+// A line of the configuration that is not a comment, `line` as the reader
+// has it from `file`'s last ReadLine, is refused when it holds a NUL byte
+// (FatalError(ConfigLocation, message 210)) or was longer than 255
+// characters (message 296). Text cut at the NUL or after 255 characters
+// would silently change a command or a file name.
+void RejectBadLine(const ConfigFile& file, std::string_view line);
 
 }  // namespace morvex
 

@@ -220,7 +220,7 @@ void ConfigReader::ReadLines(ConfigFile& file, ScopedReportHeading& heading) {
     ++line_number;
     heading.Set(prefix + IntToStr(line_number));
     if (!IsKeywordLine(text)) continue;
-    RejectNulByte(text);
+    RejectBadLine(file, text);
     Line line{file, prefix, line_number, {}, {}};
     std::string token;
     NextToken(text, ' ', &token, &line.argument);

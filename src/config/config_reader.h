@@ -31,10 +31,11 @@ inline constexpr int kMaxConfigDepth = 16;
 //
 // Fatal reports: the file cannot be opened (17, with 3); an unknown keyword
 // (28); a bad number (50); a template given twice (111, or 164 for
-// AFXMORETOCOME); a line with a NUL byte (210); a keyword whose hook is not
-// set (205); an INCLUDE of a file that is being read already (207) or nested
-// deeper than kMaxConfigDepth (208). A read error inside a file ends the run
-// as an unexpected fault (211, exit code 216).
+// AFXMORETOCOME); a line with a NUL byte (210) or longer than 255 characters
+// (296); a keyword whose hook is not set (205); an INCLUDE of a file that is
+// being read already (207) or nested deeper than kMaxConfigDepth (208). A
+// read error inside a file ends the run as an unexpected fault (211, exit
+// code 216).
 void ReadConfig(const std::string& name, const ConfigHooks& hooks);
 
 }  // namespace morvex

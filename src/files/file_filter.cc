@@ -35,7 +35,7 @@ class BlockParser {
       heading_.Set(prefix_ + IntToStr(line_number_));
       const std::string line = TrimBlanks(text);
       if (!IsKeywordLine(line)) continue;
-      RejectNulByte(line);
+      RejectBadLine(file_, line);
       std::string word;
       std::string argument;
       NextToken(line, ' ', &word, &argument);

@@ -15,6 +15,7 @@
 #include "files/known_files_format.h"
 #include "files/template_expansion.h"
 #include "files/template_variables.h"
+#include "msgbase/message.h"
 #include "platform/system_error.h"
 #include "support/shared_file.h"
 #include "support/text.h"
@@ -67,7 +68,10 @@ void PostAnnouncement(FileFilter& filter) {
   if (message.from.empty()) message.from = g.program_id;
   if (message.subject.empty()) message.subject = MessageText(kMsgNewFilesSubject);
   if (filter.message_count >= 2) {
-    AppendShort(&message.subject, " (" + IntToStr(filter.message_count) + ")");
+    // Cut so that the number still fits the stored subject: the messages of
+    // one announcement must not end up with the same subject.
+    const std::string number = " (" + IntToStr(filter.message_count) + ")";
+    message.subject = ShortString(message.subject, kSubjectMax - number.size()) + number;
   }
   if (message.to.empty()) message.to = MessageText(kMsgAddresseeAll);
   ExpandTemplate(message.lines);

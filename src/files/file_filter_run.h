@@ -24,7 +24,8 @@
 //
 // Every line is expanded with the global template variables. An
 // announcement holds at most MAXANNPERMSG files (at least 1); every message
-// after the first has " (n)" added to its subject. An ANNOUNCE filter that
+// after the first has " (n)" added to its subject, which is cut first where
+// it would not fit the stored subject (kSubjectMax characters) with it. An ANNOUNCE filter that
 // received no file posts nothing; a LIST filter always writes its file (LF
 // line ends), with header and footer only when there are no files.
 //

@@ -39,7 +39,7 @@ Template ReadTemplate(ConfigFile& file, const std::string& location_prefix, int&
   while (file.ReadLine(&line)) {
     ++line_number;
     g.config_location = location_prefix + IntToStr(line_number);
-    RejectNulByte(line);
+    RejectBadLine(file, line);
     const std::string_view text = LineText(line);
     if (IsEndLine(text)) return lines;
     lines.emplace_back(text);

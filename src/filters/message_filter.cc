@@ -47,7 +47,7 @@ void FilterBlockReader::ReadLines() {
     heading_.Set(prefix_ + IntToStr(line_number_));
     const std::string line = TrimBlanks(text);
     if (!IsKeywordLine(line)) continue;
-    RejectNulByte(line);
+    RejectBadLine(file_, line);
     std::string keyword;
     std::string rest;
     NextToken(line, ' ', &keyword, &rest);

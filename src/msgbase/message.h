@@ -17,6 +17,7 @@
 #ifndef MORVEX_MSGBASE_MESSAGE_H_
 #define MORVEX_MSGBASE_MESSAGE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,6 +53,10 @@ enum MessageAttribute : uint32_t {
 // Lines are wrapped at this column when raw text is parsed.
 inline constexpr int kWrapWidth = 78;
 
+// The longest subject both bases store (a 72-byte field ending in a NUL); a
+// longer one loses its end when the message is written.
+inline constexpr std::size_t kSubjectMax = 71;
+
 // Local date and time; no time zone is stored anywhere in the program.
 struct MessageDate {
   uint16_t day = 0;    // 1..31
@@ -78,7 +83,7 @@ class Message {
   uint32_t attr = kAttrLocal;
   std::string from;     // sender name, at most 255 characters ("" = absent)
   std::string to;       // addressee name
-  std::string subject;  // subject line
+  std::string subject;  // subject line; the bases store kSubjectMax characters
   FidoAddress orig_addr;
   FidoAddress dest_addr;
   MessageDate date_written;

@@ -186,16 +186,24 @@ TEST_F(ConfigReaderTest, LocationFollowsALanguageKeyword) {
   EXPECT_NE(outcome.location, french);
 }
 
-TEST_F(ConfigReaderTest, LongLinesAreCutAndTheirRestSkipped) {
-  // The keyword line is cut at 255 characters, so its argument keeps 240;
-  // the rest of it (which would be an unknown keyword on a line of its own)
-  // is skipped, and the next line is read normally.
-  std::string line = "RUNATSTARTUP " + std::string(282, 'x') + " AREAX";
-  ASSERT_EQ(line.size(), 301u);
-  Outcome outcome = ReadText(line + "\nDEBUG\n");
+TEST_F(ConfigReaderTest, KeywordLinesLongerThan255CharactersAreFatalCommentsAreSkipped) {
+  // 255 characters are read whole; one more would lose the end of a command
+  // or a file name, so the line is refused with its file and line. A long
+  // comment is skipped whole: its end is never read as a line of its own.
+  const std::string longest = "RUNATSTARTUP " + std::string(242, 'x');
+  ASSERT_EQ(longest.size(), 255u);
+  Outcome outcome = ReadText(longest + "\n");
   ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
   EXPECT_EQ(g.settings.run_at_startup, std::string(240, 'x'));
+
+  outcome = ReadText("; " + std::string(300, '-') + " AREAX\nDEBUG\n");
+  ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
   EXPECT_TRUE(g.settings.debug);
+
+  outcome = ReadText("DEBUG\n" + longest + "x\n");
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.location, At("test.cfg", 2));
+  EXPECT_NE(outcome.err.find(MessageText(kMsgLineTooLong)), std::string::npos) << outcome.err;
 }
 
 TEST_F(ConfigReaderTest, CtrlZEndsTheFile) {

@@ -285,7 +285,10 @@ TEST_F(DriverE2eTest, BadConfigurationLines) {
       {"good hex number", "LOGSIZELIMIT $10000\n", 0, ""},
       {"unknown keyword", "AREAX\n", 1, English()(kMsgUnknownKeyword, {"AREAX"})},
       {"block without its end", "BEGINFILEFILTER x\n", 1, English()(kMsgEndFilterMissing)},
-      {"line of 300 characters", "RUNATEND : " + std::string(289, 'x') + "\nDEBUG\n", 0, ""},
+      {"line of 300 characters", "DEBUG\nRUNATEND : " + std::string(289, 'x') + "\n", 1,
+       English()(kMsgFatalErrorIn,
+                 {English().Raw(kMsgFileLinePrefix, {dir_ / "morvex.Cfg"}) + "3"}) +
+           "\n" + English()(kMsgLineTooLong)},
       {"NUL byte", std::string("DEBUG\nRUNATEND touch a\0b\n", 25), 1,
        English()(kMsgNulByteInLine)},
       {"Ctrl-Z in the middle",

@@ -235,6 +235,24 @@ TEST_F(FileFiltersE2eTest, AMessageLimitBelowOneCountsAsOne) {
   EXPECT_EQ(messages[1]->subject, "New files (2)");
 }
 
+TEST_F(FileFiltersE2eTest, ALongSubjectIsCutSoThatTheNumberOfEachMessageStillFits) {
+  // The bases store 71 characters of a subject: " (2)" appended to a subject
+  // that long would be cut away again, and both messages would look alike.
+  FileArea("UPLOADS", "New uploads");
+  AddFile("UPLOADS", "A.ZIP", 1000, "The A program");
+  AddFile("UPLOADS", "B.ZIP", 2000, "The B program");
+  const std::string subject = "New files on the Example BBS, announced one by one for every uploader";
+  ASSERT_EQ(subject.size(), 69u);
+  std::string config = kAnnounceNew;
+  config.replace(config.find("New files"), 9, subject);
+  RunResult r = Run("MAXANNPERMSG 1\n" + config);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::unique_ptr<Message>> messages = Announcements();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0]->subject, subject);
+  EXPECT_EQ(messages[1]->subject, subject.substr(0, 67) + " (2)");
+}
+
 TEST_F(FileFiltersE2eTest, NoNewFilesPostsNoMessageButTheListFileHoldsHeaderAndFooter) {
   FileArea("UPLOADS", "New uploads");
   AddFile("UPLOADS", "GONE.ZIP", -1, "Not there");

@@ -94,10 +94,8 @@ TEST_F(ReadTemplateTest, LinesUpToEndtxt) {
        3},
       {"an empty template", "ENDTXT\nDEBUG\n", {}, 1},
       {"CR LF and CR line ends", "one\r\ntwo\rENDTXT\r\nDEBUG\r\n", {"one", "two"}, 3},
-      {"a long line is cut at 255",
-       std::string(300, 'x') + "\nENDTXT\nDEBUG\n",
-       {std::string(255, 'x')},
-       2},
+      {"a line of 255 characters", std::string(255, 'x') + "\nENDTXT\nDEBUG\n",
+       {std::string(255, 'x')}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,11 +131,20 @@ TEST_F(ReadTemplateTest, EndOfFileBeforeEndtxtIsFatalUnderTheLastLine) {
   }
 }
 
-TEST_F(ReadTemplateTest, LineWithANulByteIsRefused) {
-  Outcome outcome = Read("one\ntw" + std::string(1, '\0') + "o\nENDTXT\n");
-  EXPECT_EQ(outcome.exit_code, kExitFatal);
-  EXPECT_EQ(err(), MessageText(kMsgFatalErrorIn, kPrefix + IntToStr(kKeywordLine + 2)) + "\n" +
-                       MessageText(kMsgNulByteInLine) + "\n");
+TEST_F(ReadTemplateTest, LineWithANulByteOrLongerThan255CharactersIsRefused) {
+  struct Case {
+    std::string bad_line;
+    int text;
+  };
+  const Case cases[] = {{"tw" + std::string(1, '\0') + "o", kMsgNulByteInLine},
+                        {std::string(256, 'x'), kMsgLineTooLong}};
+  for (const Case& c : cases) {
+    guard_.console.err.clear();
+    Outcome outcome = Read("one\n" + c.bad_line + "\nENDTXT\n");
+    EXPECT_EQ(outcome.exit_code, kExitFatal);
+    EXPECT_EQ(err(), MessageText(kMsgFatalErrorIn, kPrefix + IntToStr(kKeywordLine + 2)) + "\n" +
+                         MessageText(c.text) + "\n");
+  }
 }
 
 }  // namespace
