@@ -38,6 +38,7 @@
 #include "filters/message_filter_run.h"
 #include "msgbase/squish_base.h"
 #include "msgbase/squish_format.h"
+#include "support/coding.h"
 
 namespace {
 
@@ -116,9 +117,9 @@ double ReadByMessage(const std::string& path) {
   std::vector<std::size_t> frames;
   for (std::size_t i = 0; i + 12 <= index.size(); i += 12) {
     const auto* record = reinterpret_cast<const uint8_t*>(index.data() + i);
-    const uint32_t offset = morvex::squish::DecodeU32(record);
-    frames.push_back(28 + morvex::squish::DecodeU32(reinterpret_cast<const uint8_t*>(
-                              data.data() + offset + morvex::squish::kFrameLengthOffset)));
+    const uint32_t offset = morvex::DecodeFixed32(record);
+    frames.push_back(
+        28 + morvex::DecodeFixed32(data.data() + offset + morvex::squish::kFrameLengthOffset));
   }
   int index_fd = open((path + ".sqi").c_str(), O_RDONLY);
   int data_fd = open((path + ".sqd").c_str(), O_RDONLY);

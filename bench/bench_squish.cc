@@ -36,6 +36,7 @@
 #include "config/globals.h"
 #include "msgbase/squish_base.h"
 #include "msgbase/squish_format.h"
+#include "support/coding.h"
 
 namespace {
 
@@ -91,8 +92,8 @@ std::vector<size_t> FrameSizes(const std::string& data, const std::string& index
   std::vector<size_t> sizes;
   auto bytes = reinterpret_cast<const uint8_t*>(data.data());
   for (size_t i = 0; i + 12 <= index.size(); i += 12) {
-    uint32_t offset = morvex::squish::DecodeU32(reinterpret_cast<const uint8_t*>(index.data()) + i);
-    sizes.push_back(28 + morvex::squish::DecodeU32(bytes + offset + 12));
+    uint32_t offset = morvex::DecodeFixed32(index.data() + i);
+    sizes.push_back(28 + morvex::DecodeFixed32(bytes + offset + 12));
   }
   return sizes;
 }
@@ -242,8 +243,8 @@ int main(int argc, char** argv) {
     size_t position = 256;
     for (size_t frame : frames) {
       auto bytes = reinterpret_cast<const uint8_t*>(data.data()) + position;
-      uint32_t message_length = morvex::squish::DecodeU32(bytes + 16);
-      uint32_t control_length = morvex::squish::DecodeU32(bytes + 20);
+      uint32_t message_length = morvex::DecodeFixed32(bytes + 16);
+      uint32_t control_length = morvex::DecodeFixed32(bytes + 20);
       const char* control = reinterpret_cast<const char*>(bytes) + 28 + 238;
       auto msg = std::make_unique<Message>();
       msg->ParseText(control, control_length - 1, Message::ParseTarget::kKludges);

@@ -12,6 +12,7 @@
 #include "config/message_catalog.h"
 #include "config/program_dir.h"
 #include "msgbase/message.h"
+#include "support/coding.h"
 #include "support/shared_file.h"
 #include "support/text.h"
 
@@ -30,7 +31,11 @@ class Bytes {
   unsigned Byte(std::size_t offset) const {
     return offset < data_.size() ? static_cast<unsigned char>(data_[offset]) : 0;
   }
-  unsigned Word(std::size_t offset) const { return Byte(offset) | (Byte(offset + 1) << 8); }
+  unsigned Word(std::size_t offset) const {
+    const uint8_t bytes[2] = {static_cast<uint8_t>(Byte(offset)),
+                              static_cast<uint8_t>(Byte(offset + 1))};
+    return DecodeFixed16(bytes);
+  }
 
   // The text of a field, up to its first zero byte or its end.
   std::string Text(lora::TextField field) const {

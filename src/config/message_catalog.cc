@@ -13,6 +13,7 @@
 #include "config/settings.h"
 #include "platform/process.h"
 #include "platform/system_error.h"
+#include "support/coding.h"
 #include "support/search_path.h"
 #include "support/shared_file.h"
 #include "support/text.h"
@@ -106,10 +107,6 @@ int OpenLanguageFile(const std::string& name, std::unique_ptr<SharedFile>* opene
   return error;
 }
 
-uint16_t Word(const unsigned char* bytes) {
-  return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
 // Reads exactly n bytes at `offset`: 0, kErrorNotMessageFile when the file
 // ends before (a truncated file), or the code of the failed read.
 int ReadAt(SharedFile* file, int64_t offset, void* buffer, std::size_t n) {
@@ -128,8 +125,8 @@ int ReadMessage(SharedFile* file, int number, std::string* text) {
   if (std::memcmp(header + fmt::kSignatureOffset, fmt::kSignature, fmt::kSignatureSize) != 0) {
     return kErrorNotMessageFile;
   }
-  const int64_t count = Word(header + fmt::kCountOffset);
-  const int64_t first = Word(header + fmt::kFirstOffset);
+  const int64_t count = DecodeFixed16(header + fmt::kCountOffset);
+  const int64_t first = DecodeFixed16(header + fmt::kFirstOffset);
   if (number < first || number >= first + count) return kErrorNumberOutOfRange;
 
   const int64_t index_end = fmt::kIndexOffset + fmt::kIndexEntrySize * count;
@@ -140,8 +137,8 @@ int ReadMessage(SharedFile* file, int number, std::string* text) {
       error != 0) {
     return error;
   }
-  const int64_t entry = Word(slot);
-  const int64_t next = last ? size : Word(slot + fmt::kIndexEntrySize);
+  const int64_t entry = DecodeFixed16(slot);
+  const int64_t next = last ? size : DecodeFixed16(slot + fmt::kIndexEntrySize);
   // A type letter and the closing CR LF at least, inside the file, after the index.
   if (entry < index_end || next > size || next - entry < 1 + int64_t{fmt::kEntryEndSize}) {
     return kErrorNotMessageFile;

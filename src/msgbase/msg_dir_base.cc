@@ -11,6 +11,7 @@
 #include "platform/file_system.h"
 #include "platform/path_case.h"
 #include "platform/system_error.h"
+#include "support/coding.h"
 #include "support/find_file.h"
 #include "support/shared_file.h"
 
@@ -201,8 +202,8 @@ int64_t MsgDirBase::ChangeAttributes(int32_t index, uint32_t and_mask, uint32_t 
   const uint16_t old_attr = MsgFileAttributes(header);
   const uint16_t new_attr = static_cast<uint16_t>(((old_attr & and_mask) | or_mask) & 0xFFFF);
   if (new_attr != old_attr) {
-    const unsigned char word[2] = {static_cast<unsigned char>(new_attr & 0xFF),
-                                   static_cast<unsigned char>(new_attr >> 8)};
+    uint8_t word[2];
+    EncodeFixed16(word, new_attr);
     error = file.WriteAt(msg_format::kAttributeOffset, word, sizeof(word));
     if (error != platform::kOk) last_error_ = error;
   }
@@ -235,12 +236,12 @@ int32_t MsgDirBase::GetLastRead(int32_t user_no) {
     return 0;
   }
   if (size < offset + 2) return 0;
-  unsigned char word[2];
+  uint8_t word[2];
   if (!file->Seek(offset) || !file->ReadExact(word, sizeof(word))) {
     last_error_ = file->error();
     return 0;
   }
-  const int32_t number = word[0] | (word[1] << 8);
+  const int32_t number = DecodeFixed16(word);
   if (number == 0) return 0;
   // The position of the number, or of the largest number below it when that
   // message has gone meanwhile.
@@ -256,9 +257,9 @@ bool MsgDirBase::SetLastRead(int32_t user_no, int32_t index) {
     return false;
   }
   const int32_t number = index >= 1 && index <= numbers_->Count() ? NumberAt(index) : 0;
-  const unsigned char record[msg_format::kLastReadRecordSize] = {
-      static_cast<unsigned char>(number & 0xFF), static_cast<unsigned char>((number >> 8) & 0xFF),
-      static_cast<unsigned char>(number & 0xFF), static_cast<unsigned char>((number >> 8) & 0xFF)};
+  uint8_t record[msg_format::kLastReadRecordSize];
+  EncodeFixed16(record, static_cast<uint16_t>(number));
+  EncodeFixed16(record + 2, static_cast<uint16_t>(number));
   std::unique_ptr<SharedFile> file = OpenLastRead(directory_);
   if (!file->is_open()) {
     last_error_ = file->error();

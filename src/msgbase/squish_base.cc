@@ -7,6 +7,7 @@
 
 #include "msgbase/squish_hash.h"
 #include "platform/system_error.h"
+#include "support/coding.h"
 #include "support/text.h"
 
 namespace morvex {
@@ -74,28 +75,28 @@ size_t LengthBeforeNul(const uint8_t* bytes, size_t n) {
 
 void EncodeMessageHeader(const Message& msg, uint32_t uid, uint8_t* p) {
   std::fill(p, p + kMessageHeaderSize, 0);
-  squish::EncodeU32(p + squish::kAttrOffset, msg.attr | squish::kAttrUidValid);
+  EncodeFixed32(p + squish::kAttrOffset, msg.attr | squish::kAttrUidValid);
   squish::EncodeText(msg.from, p + squish::kFromOffset, squish::kFromSize);
   squish::EncodeText(msg.to, p + squish::kToOffset, squish::kToSize);
   squish::EncodeText(msg.subject, p + squish::kSubjectOffset, squish::kSubjectSize);
   squish::EncodeAddress(msg.orig_addr, p + squish::kOrigAddrOffset);
   squish::EncodeAddress(msg.dest_addr, p + squish::kDestAddrOffset);
-  squish::EncodeU32(p + squish::kDateWrittenOffset, squish::EncodeDosStamp(msg.date_written));
-  squish::EncodeU32(p + squish::kDateArrivedOffset, squish::EncodeDosStamp(msg.date_arrived));
-  squish::EncodeU32(p + squish::kUidOffset, uid);
+  EncodeFixed32(p + squish::kDateWrittenOffset, squish::EncodeDosStamp(msg.date_written));
+  EncodeFixed32(p + squish::kDateArrivedOffset, squish::EncodeDosStamp(msg.date_arrived));
+  EncodeFixed32(p + squish::kUidOffset, uid);
   squish::EncodeText(FormatFtsDate(msg.date_written), p + squish::kFtsDateOffset,
                      squish::kFtsDateSize);
 }
 
 void DecodeMessageHeader(const uint8_t* p, Message* msg) {
-  msg->attr = squish::DecodeU32(p + squish::kAttrOffset);
+  msg->attr = DecodeFixed32(p + squish::kAttrOffset);
   msg->from = squish::DecodeText(p + squish::kFromOffset, squish::kFromSize);
   msg->to = squish::DecodeText(p + squish::kToOffset, squish::kToSize);
   msg->subject = squish::DecodeText(p + squish::kSubjectOffset, squish::kSubjectSize);
   msg->orig_addr = squish::DecodeAddress(p + squish::kOrigAddrOffset);
   msg->dest_addr = squish::DecodeAddress(p + squish::kDestAddrOffset);
-  msg->date_written = squish::DecodeDosStamp(squish::DecodeU32(p + squish::kDateWrittenOffset));
-  msg->date_arrived = squish::DecodeDosStamp(squish::DecodeU32(p + squish::kDateArrivedOffset));
+  msg->date_written = squish::DecodeDosStamp(DecodeFixed32(p + squish::kDateWrittenOffset));
+  msg->date_arrived = squish::DecodeDosStamp(DecodeFixed32(p + squish::kDateArrivedOffset));
 }
 
 bool SameFrame(const FrameHeader& a, const FrameHeader& b) {
@@ -464,7 +465,7 @@ uint32_t SquishBase::TakeFreeFrame(uint32_t needed, FrameEdits& edits, FrameHead
       if (after < header_.end_of_data) {
         uint8_t signature[4];
         if (!ReadAt(*data_file_, after, signature, sizeof signature) ||
-            squish::DecodeU32(signature) != squish::kFrameSignature) {
+            DecodeFixed32(signature) != squish::kFrameSignature) {
           return 0;
         }
       }
@@ -589,11 +590,11 @@ int64_t SquishBase::ChangeAttributes(int32_t index, uint32_t and_mask, uint32_t 
   uint8_t header[kMessageHeaderSize];
   uint64_t header_offset = uint64_t{record.frame_offset} + kFrameHeaderSize;
   if (!ReadAt(*data_file_, header_offset, header, sizeof header)) return -1;
-  uint32_t old_attr = squish::DecodeU32(header + squish::kAttrOffset);
+  uint32_t old_attr = DecodeFixed32(header + squish::kAttrOffset);
   uint32_t new_attr = (old_attr & and_mask) | or_mask;
   if (new_attr == old_attr) return old_attr;
 
-  squish::EncodeU32(header + squish::kAttrOffset, new_attr);
+  EncodeFixed32(header + squish::kAttrOffset, new_attr);
   if (!WriteAt(*data_file_, header_offset, header, sizeof header)) return old_attr;
   if ((old_attr ^ new_attr) & kAttrRead) {
     if (new_attr & kAttrRead) {
@@ -691,7 +692,7 @@ int32_t SquishBase::GetLastRead(int32_t user_no) {
   if (!last_read_file_->ReadExactAt(static_cast<int64_t>(position), bytes, sizeof bytes)) {
     return 0;  // nothing recorded for this user
   }
-  uint32_t uid = squish::DecodeU32(bytes);
+  uint32_t uid = DecodeFixed32(bytes);
   if (uid >= header_.next_uid) {
     last_error_ = kSquishBadIndex;
     return 0;
@@ -726,7 +727,7 @@ bool SquishBase::SetLastRead(int32_t user_no, int32_t index) {
     uid = record.uid;
   }
   uint8_t bytes[squish::kLastReadRecordSize];
-  squish::EncodeU32(bytes, uid);
+  EncodeFixed32(bytes, uid);
   uint64_t position = uint64_t{squish::kLastReadRecordSize} * static_cast<uint32_t>(user_no);
   int error = last_error_;
   if (!WriteAt(*last_read_file_, position, bytes, sizeof bytes)) return false;

@@ -12,7 +12,7 @@ constexpr int kDosLastYear = 1980 + 127;
 
 BaseHeader NewBaseHeader(std::string_view base_name) {
   BaseHeader header;
-  EncodeU16(&header.raw[kHeaderLengthOffset], static_cast<uint16_t>(kBaseHeaderSize));
+  EncodeFixed16(&header.raw[kHeaderLengthOffset], static_cast<uint16_t>(kBaseHeaderSize));
   EncodeText(base_name, &header.raw[kBaseNameOffset], kBaseNameSize);
   header.next_uid = 1;
   header.end_of_data = kBaseHeaderSize;
@@ -23,59 +23,59 @@ BaseHeader NewBaseHeader(std::string_view base_name) {
 BaseHeader DecodeBaseHeader(const uint8_t* bytes) {
   BaseHeader header;
   std::copy(bytes, bytes + kBaseHeaderSize, header.raw.begin());
-  header.message_count = DecodeU32(bytes + kMessageCountOffset);
-  header.high_message = DecodeU32(bytes + kHighMessageOffset);
-  header.skip_count = DecodeU32(bytes + kSkipCountOffset);
-  header.next_uid = DecodeU32(bytes + kNextUidOffset);
-  header.first_frame = DecodeU32(bytes + kFirstFrameOffset);
-  header.last_frame = DecodeU32(bytes + kLastFrameOffset);
-  header.first_free_frame = DecodeU32(bytes + kFirstFreeFrameOffset);
-  header.last_free_frame = DecodeU32(bytes + kLastFreeFrameOffset);
-  header.end_of_data = DecodeU32(bytes + kEndOfDataOffset);
-  header.max_messages = DecodeU32(bytes + kMaxMessagesOffset);
-  header.frame_header_size = DecodeU16(bytes + kFrameHeaderSizeOffset);
+  header.message_count = DecodeFixed32(bytes + kMessageCountOffset);
+  header.high_message = DecodeFixed32(bytes + kHighMessageOffset);
+  header.skip_count = DecodeFixed32(bytes + kSkipCountOffset);
+  header.next_uid = DecodeFixed32(bytes + kNextUidOffset);
+  header.first_frame = DecodeFixed32(bytes + kFirstFrameOffset);
+  header.last_frame = DecodeFixed32(bytes + kLastFrameOffset);
+  header.first_free_frame = DecodeFixed32(bytes + kFirstFreeFrameOffset);
+  header.last_free_frame = DecodeFixed32(bytes + kLastFreeFrameOffset);
+  header.end_of_data = DecodeFixed32(bytes + kEndOfDataOffset);
+  header.max_messages = DecodeFixed32(bytes + kMaxMessagesOffset);
+  header.frame_header_size = DecodeFixed16(bytes + kFrameHeaderSizeOffset);
   return header;
 }
 
 std::array<uint8_t, kBaseHeaderSize> EncodeBaseHeader(const BaseHeader& header) {
   std::array<uint8_t, kBaseHeaderSize> bytes = header.raw;
   uint8_t* p = bytes.data();
-  EncodeU32(p + kMessageCountOffset, header.message_count);
-  EncodeU32(p + kHighMessageOffset, header.high_message);
-  EncodeU32(p + kSkipCountOffset, header.skip_count);
-  EncodeU32(p + kNextUidOffset, header.next_uid);
-  EncodeU32(p + kFirstFrameOffset, header.first_frame);
-  EncodeU32(p + kLastFrameOffset, header.last_frame);
-  EncodeU32(p + kFirstFreeFrameOffset, header.first_free_frame);
-  EncodeU32(p + kLastFreeFrameOffset, header.last_free_frame);
-  EncodeU32(p + kEndOfDataOffset, header.end_of_data);
-  EncodeU32(p + kMaxMessagesOffset, header.max_messages);
-  EncodeU16(p + kFrameHeaderSizeOffset, header.frame_header_size);
+  EncodeFixed32(p + kMessageCountOffset, header.message_count);
+  EncodeFixed32(p + kHighMessageOffset, header.high_message);
+  EncodeFixed32(p + kSkipCountOffset, header.skip_count);
+  EncodeFixed32(p + kNextUidOffset, header.next_uid);
+  EncodeFixed32(p + kFirstFrameOffset, header.first_frame);
+  EncodeFixed32(p + kLastFrameOffset, header.last_frame);
+  EncodeFixed32(p + kFirstFreeFrameOffset, header.first_free_frame);
+  EncodeFixed32(p + kLastFreeFrameOffset, header.last_free_frame);
+  EncodeFixed32(p + kEndOfDataOffset, header.end_of_data);
+  EncodeFixed32(p + kMaxMessagesOffset, header.max_messages);
+  EncodeFixed16(p + kFrameHeaderSizeOffset, header.frame_header_size);
   return bytes;
 }
 
 FrameHeader DecodeFrameHeader(const uint8_t* bytes) {
   FrameHeader frame;
-  frame.signature = DecodeU32(bytes + kFrameSignatureOffset);
-  frame.next = DecodeU32(bytes + kFrameNextOffset);
-  frame.prev = DecodeU32(bytes + kFramePrevOffset);
-  frame.frame_length = DecodeU32(bytes + kFrameLengthOffset);
-  frame.message_length = DecodeU32(bytes + kFrameMessageLengthOffset);
-  frame.control_length = DecodeU32(bytes + kFrameControlLengthOffset);
-  frame.type = DecodeU16(bytes + kFrameTypeOffset);
-  frame.reserved = DecodeU16(bytes + kFrameReservedOffset);
+  frame.signature = DecodeFixed32(bytes + kFrameSignatureOffset);
+  frame.next = DecodeFixed32(bytes + kFrameNextOffset);
+  frame.prev = DecodeFixed32(bytes + kFramePrevOffset);
+  frame.frame_length = DecodeFixed32(bytes + kFrameLengthOffset);
+  frame.message_length = DecodeFixed32(bytes + kFrameMessageLengthOffset);
+  frame.control_length = DecodeFixed32(bytes + kFrameControlLengthOffset);
+  frame.type = DecodeFixed16(bytes + kFrameTypeOffset);
+  frame.reserved = DecodeFixed16(bytes + kFrameReservedOffset);
   return frame;
 }
 
 void EncodeFrameHeader(const FrameHeader& frame, uint8_t* bytes) {
-  EncodeU32(bytes + kFrameSignatureOffset, frame.signature);
-  EncodeU32(bytes + kFrameNextOffset, frame.next);
-  EncodeU32(bytes + kFramePrevOffset, frame.prev);
-  EncodeU32(bytes + kFrameLengthOffset, frame.frame_length);
-  EncodeU32(bytes + kFrameMessageLengthOffset, frame.message_length);
-  EncodeU32(bytes + kFrameControlLengthOffset, frame.control_length);
-  EncodeU16(bytes + kFrameTypeOffset, frame.type);
-  EncodeU16(bytes + kFrameReservedOffset, frame.reserved);
+  EncodeFixed32(bytes + kFrameSignatureOffset, frame.signature);
+  EncodeFixed32(bytes + kFrameNextOffset, frame.next);
+  EncodeFixed32(bytes + kFramePrevOffset, frame.prev);
+  EncodeFixed32(bytes + kFrameLengthOffset, frame.frame_length);
+  EncodeFixed32(bytes + kFrameMessageLengthOffset, frame.message_length);
+  EncodeFixed32(bytes + kFrameControlLengthOffset, frame.control_length);
+  EncodeFixed16(bytes + kFrameTypeOffset, frame.type);
+  EncodeFixed16(bytes + kFrameReservedOffset, frame.reserved);
 }
 
 std::string DecodeText(const uint8_t* field, size_t size) {
@@ -91,18 +91,18 @@ void EncodeText(std::string_view text, uint8_t* field, size_t size) {
 
 FidoAddress DecodeAddress(const uint8_t* bytes) {
   FidoAddress address;
-  address.zone = DecodeU16(bytes);
-  address.net = DecodeU16(bytes + 2);
-  address.node = DecodeU16(bytes + 4);
-  address.point = DecodeU16(bytes + 6);
+  address.zone = DecodeFixed16(bytes);
+  address.net = DecodeFixed16(bytes + 2);
+  address.node = DecodeFixed16(bytes + 4);
+  address.point = DecodeFixed16(bytes + 6);
   return address;
 }
 
 void EncodeAddress(const FidoAddress& address, uint8_t* bytes) {
-  EncodeU16(bytes, address.zone);
-  EncodeU16(bytes + 2, address.net);
-  EncodeU16(bytes + 4, address.node);
-  EncodeU16(bytes + 6, address.point);
+  EncodeFixed16(bytes, address.zone);
+  EncodeFixed16(bytes + 2, address.net);
+  EncodeFixed16(bytes + 4, address.node);
+  EncodeFixed16(bytes + 6, address.point);
 }
 
 MessageDate DecodeDosStamp(uint32_t stamp) {
@@ -133,16 +133,16 @@ uint32_t EncodeDosStamp(const MessageDate& date) {
 
 IndexRecord DecodeIndexRecord(const uint8_t* bytes) {
   IndexRecord record;
-  record.frame_offset = DecodeU32(bytes + kIndexOffsetOffset);
-  record.uid = DecodeU32(bytes + kIndexUidOffset);
-  record.hash = DecodeU32(bytes + kIndexHashOffset);
+  record.frame_offset = DecodeFixed32(bytes + kIndexOffsetOffset);
+  record.uid = DecodeFixed32(bytes + kIndexUidOffset);
+  record.hash = DecodeFixed32(bytes + kIndexHashOffset);
   return record;
 }
 
 void EncodeIndexRecord(const IndexRecord& record, uint8_t* bytes) {
-  EncodeU32(bytes + kIndexOffsetOffset, record.frame_offset);
-  EncodeU32(bytes + kIndexUidOffset, record.uid);
-  EncodeU32(bytes + kIndexHashOffset, record.hash);
+  EncodeFixed32(bytes + kIndexOffsetOffset, record.frame_offset);
+  EncodeFixed32(bytes + kIndexUidOffset, record.uid);
+  EncodeFixed32(bytes + kIndexHashOffset, record.hash);
 }
 
 }  // namespace morvex::squish

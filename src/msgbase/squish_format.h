@@ -16,9 +16,10 @@
 //    beyond the header's message count are stale and mean nothing.
 //  - the last-read file (".sql"): one 4-byte unique identifier per user
 //    number, at offset 4 * user number.
-// All numbers are little-endian. Fields are read and written through the
-// helpers below, never by copying structures, and every byte of a header the
-// program does not interpret is written back exactly as it was read.
+// All numbers are little-endian. Fields are read and written through
+// support/coding.h and the helpers below, never by copying structures, and
+// every byte of a header the program does not interpret is written back
+// exactly as it was read.
 #ifndef MORVEX_MSGBASE_SQUISH_FORMAT_H_
 #define MORVEX_MSGBASE_SQUISH_FORMAT_H_
 
@@ -29,26 +30,9 @@
 #include <string_view>
 
 #include "msgbase/message.h"
+#include "support/coding.h"
 
 namespace morvex::squish {
-
-// --- Little-endian coding -------------------------------------------------
-
-inline uint16_t DecodeU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t DecodeU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-inline void EncodeU16(uint8_t* p, uint16_t value) {
-  p[0] = static_cast<uint8_t>(value);
-  p[1] = static_cast<uint8_t>(value >> 8);
-}
-inline void EncodeU32(uint8_t* p, uint32_t value) {
-  p[0] = static_cast<uint8_t>(value);
-  p[1] = static_cast<uint8_t>(value >> 8);
-  p[2] = static_cast<uint8_t>(value >> 16);
-  p[3] = static_cast<uint8_t>(value >> 24);
-}
 
 // --- Base header (offset 0 of the data file) ------------------------------
 

@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "platform/system_error.h"
 #include "soup/ea_hold_format.h"
+#include "support/coding.h"
 
 namespace morvex {
 namespace {
@@ -18,16 +19,8 @@ namespace fmt = ea_hold_format;
 // A hold file is read whole, whatever its size.
 constexpr uint64_t kNoSizeLimit = std::numeric_limits<uint64_t>::max();
 
-void PutFixed16(std::string* out, uint16_t value) {
-  out->push_back(static_cast<char>(value & 0xFF));
-  out->push_back(static_cast<char>(value >> 8));
-}
-
-void PutFixed32(std::string* out, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) {
-    out->push_back(static_cast<char>((value >> shift) & 0xFF));
-  }
-}
+// The hold file's numbers, as HoldReader and EncodeEaHold take them.
+static_assert(fmt::kCountSize == 4 && fmt::kNameLengthSize == 2 && fmt::kValueLengthSize == 4);
 
 // Takes little-endian numbers and byte runs off the front of a hold file,
 // refusing to read past its end.
@@ -35,13 +28,17 @@ class HoldReader {
  public:
   explicit HoldReader(std::string_view bytes) : rest_(bytes) {}
 
-  bool Fixed(size_t size, uint32_t* value) {
-    if (rest_.size() < size) return false;
-    *value = 0;
-    for (size_t i = 0; i < size; ++i) {
-      *value |= static_cast<uint32_t>(static_cast<unsigned char>(rest_[i])) << (8 * i);
-    }
-    rest_.remove_prefix(size);
+  bool Fixed16(uint32_t* value) {
+    if (rest_.size() < 2) return false;
+    *value = DecodeFixed16(rest_.data());
+    rest_.remove_prefix(2);
+    return true;
+  }
+
+  bool Fixed32(uint32_t* value) {
+    if (rest_.size() < 4) return false;
+    *value = DecodeFixed32(rest_.data());
+    rest_.remove_prefix(4);
     return true;
   }
 
@@ -122,7 +119,7 @@ bool DecodeEaHold(std::string_view bytes, std::vector<HeldAttribute>* attributes
     return refuse("not an attribute hold file (bad magic)");
   }
   uint32_t count = 0;
-  if (!reader.Fixed(fmt::kCountSize, &count)) return refuse("truncated header");
+  if (!reader.Fixed32(&count)) return refuse("truncated header");
   if (count > reader.left() / fmt::kMinRecordSize) {
     return refuse("attribute count " + std::to_string(count) + " past the end of the file");
   }
@@ -133,12 +130,12 @@ bool DecodeEaHold(std::string_view bytes, std::vector<HeldAttribute>* attributes
     uint32_t value_length = 0;
     std::string_view name;
     std::string_view value;
-    if (!reader.Fixed(fmt::kNameLengthSize, &name_length) || !reader.Bytes(name_length, &name)) {
+    if (!reader.Fixed16(&name_length) || !reader.Bytes(name_length, &name)) {
       return refuse(where + "name past the end of the file");
     }
     if (!platform::IsUserAttributeName(name)) return refuse(where + "not a user attribute name");
     if (!seen.insert(name).second) return refuse(where + "name held twice");
-    if (!reader.Fixed(fmt::kValueLengthSize, &value_length)) {
+    if (!reader.Fixed32(&value_length)) {
       return refuse(where + "value length past the end of the file");
     }
     if (value_length > fmt::kMaxValueLength) return refuse(where + "value too long");

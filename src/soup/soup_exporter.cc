@@ -16,6 +16,7 @@
 #include "platform/system_error.h"
 #include "soup/reply_message.h"
 #include "soup/soup_format.h"
+#include "support/coding.h"
 #include "support/text.h"
 #include "support/tokens.h"
 
@@ -44,8 +45,8 @@ bool IsExportable(int64_t attributes) {
 int AppendToPacket(SharedFile& packet, std::string* record) {
   const int64_t end = packet.Size();
   if (end < 0) return packet.error();
-  soup_format::EncodeBigEndian32(static_cast<uint32_t>(record->size() - soup_format::kLengthSize),
-                                 record->data());
+  EncodeBigEndian32(record->data(),
+                    static_cast<uint32_t>(record->size() - soup_format::kLengthSize));
   if (packet.WriteAt(end, record->data(), record->size())) return 0;
   const int error = packet.error();
   if (packet.Seek(end)) packet.Truncate();

@@ -25,7 +25,6 @@
 #define MORVEX_SOUP_SOUP_FORMAT_H_
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -59,20 +58,6 @@ inline constexpr std::size_t kLineBufferSize = 16384;
 inline constexpr std::size_t kBodyPieceMax = 254;
 // Size of the length before each message of a binary message file.
 inline constexpr std::size_t kLengthSize = 4;
-
-// Big-endian (most significant byte first) 32-bit numbers.
-inline void EncodeBigEndian32(uint32_t value, char* out) {
-  out[0] = static_cast<char>(value >> 24);
-  out[1] = static_cast<char>(value >> 16);
-  out[2] = static_cast<char>(value >> 8);
-  out[3] = static_cast<char>(value);
-}
-
-inline uint32_t DecodeBigEndian32(const char* in) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(in);
-  return (static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |
-         (static_cast<uint32_t>(bytes[2]) << 8) | static_cast<uint32_t>(bytes[3]);
-}
 
 }  // namespace morvex::soup_format
 

@@ -16,6 +16,7 @@
 #include "soup/article_builder.h"
 #include "soup/packet_line_reader.h"
 #include "soup/soup_format.h"
+#include "support/coding.h"
 #include "support/collection.h"
 #include "support/text.h"
 #include "support/tokens.h"
@@ -240,7 +241,7 @@ void ImportBinaryFile(MessageWriter& writer, SharedFile& file) {
       writer.ReadFailed(file.error());
       return;
     }
-    const uint32_t length = soup_format::DecodeBigEndian32(length_bytes);
+    const uint32_t length = DecodeBigEndian32(length_bytes);
     if (length > left) {
       ReportLengthPastTheEnd(writer, length, left);
       return;

@@ -558,7 +558,7 @@ TEST_F(SquishBaseTest, LastReadIdentifiersFindTheirMessages) {
   std::string last_read;
   for (uint32_t uid : {12u, 10u, 4u, 20u, 30u}) {
     uint8_t bytes[4];
-    EncodeU32(bytes, uid);
+    EncodeFixed32(bytes, uid);
     last_read.append(reinterpret_cast<const char*>(bytes), 4);
   }
   dir_.Write("area.sql", last_read);

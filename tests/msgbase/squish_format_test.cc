@@ -75,11 +75,11 @@ TEST(SquishFormatTest, DosStampYearRules) {
 TEST(SquishFormatTest, NewBaseHeaderBytes) {
   std::string long_name(100, 'x');
   auto bytes = EncodeBaseHeader(NewBaseHeader(long_name));
-  EXPECT_EQ(DecodeU16(&bytes[0]), 256);
-  EXPECT_EQ(DecodeU32(&bytes[kMessageCountOffset]), 0u);
-  EXPECT_EQ(DecodeU32(&bytes[kNextUidOffset]), 1u);
-  EXPECT_EQ(DecodeU32(&bytes[kEndOfDataOffset]), 256u);
-  EXPECT_EQ(DecodeU16(&bytes[kFrameHeaderSizeOffset]), 28);
+  EXPECT_EQ(DecodeFixed16(&bytes[0]), 256);
+  EXPECT_EQ(DecodeFixed32(&bytes[kMessageCountOffset]), 0u);
+  EXPECT_EQ(DecodeFixed32(&bytes[kNextUidOffset]), 1u);
+  EXPECT_EQ(DecodeFixed32(&bytes[kEndOfDataOffset]), 256u);
+  EXPECT_EQ(DecodeFixed16(&bytes[kFrameHeaderSizeOffset]), 28);
   EXPECT_EQ(DecodeText(&bytes[kBaseNameOffset], kBaseNameSize), std::string(79, 'x'));
   EXPECT_EQ(bytes[kBaseNameOffset + 79], 0);
   for (size_t i : {2u, 3u, 131u + 1u, 200u, 255u}) EXPECT_EQ(bytes[i], 0) << i;

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "support/coding.h"
 #include "testutil/temp_dir.h"
 
 namespace morvex::testing {
@@ -50,11 +51,11 @@ void SquishImage::Write(const std::string& base_path) {
 std::string MessageHeaderBytes(uint32_t attr, const std::string& from, const std::string& to,
                                const std::string& subject, uint32_t uid) {
   uint8_t bytes[kMessageHeaderSize] = {};
-  EncodeU32(bytes + kAttrOffset, attr);
+  EncodeFixed32(bytes + kAttrOffset, attr);
   EncodeText(from, bytes + kFromOffset, kFromSize);
   EncodeText(to, bytes + kToOffset, kToSize);
   EncodeText(subject, bytes + kSubjectOffset, kSubjectSize);
-  EncodeU32(bytes + kUidOffset, uid);
+  EncodeFixed32(bytes + kUidOffset, uid);
   return std::string(reinterpret_cast<const char*>(bytes), kMessageHeaderSize);
 }
 
@@ -63,13 +64,13 @@ std::string FileBytes(const std::string& path) { return ReadFile(path); }
 uint32_t FileU32(const std::string& path, uint64_t offset) {
   std::string bytes = FileBytes(path);
   if (offset + 4 > bytes.size()) return 0xDEADBEEF;
-  return DecodeU32(reinterpret_cast<const uint8_t*>(bytes.data()) + offset);
+  return DecodeFixed32(bytes.data() + offset);
 }
 
 uint16_t FileU16(const std::string& path, uint64_t offset) {
   std::string bytes = FileBytes(path);
   if (offset + 2 > bytes.size()) return 0xDEAD;
-  return DecodeU16(reinterpret_cast<const uint8_t*>(bytes.data()) + offset);
+  return DecodeFixed16(bytes.data() + offset);
 }
 
 namespace {
@@ -84,13 +85,13 @@ void PutBytes(const std::string& path, uint64_t offset, const uint8_t* bytes, si
 
 void PutFileU32(const std::string& path, uint64_t offset, uint32_t value) {
   uint8_t bytes[4];
-  EncodeU32(bytes, value);
+  EncodeFixed32(bytes, value);
   PutBytes(path, offset, bytes, 4);
 }
 
 void PutFileU16(const std::string& path, uint64_t offset, uint16_t value) {
   uint8_t bytes[2];
-  EncodeU16(bytes, value);
+  EncodeFixed16(bytes, value);
   PutBytes(path, offset, bytes, 2);
 }
 
