@@ -19,9 +19,12 @@ inline constexpr int kOk = 0;
 inline constexpr int kErrorNotFound = ENOENT;
 // Another open of the file keeps this one out: a mode-1 holder against any
 // other open, or an open in mode 1 while someone else has the file open.
-inline constexpr int kErrorSharingViolation = EWOULDBLOCK;
+// (The refused flock itself says EWOULDBLOCK, which is EAGAIN on Linux, the
+// lock time-out's number; EBUSY keeps the two apart.)
+inline constexpr int kErrorSharingViolation = EBUSY;
 // A byte range is still locked by someone else when the time-out runs out.
 inline constexpr int kErrorLockConflict = EAGAIN;
+static_assert(kErrorSharingViolation != kErrorLockConflict);
 // The arguments and environment of a program to start are too big.
 inline constexpr int kErrorArgumentListTooBig = E2BIG;
 // A name to be created exclusively is taken (in any case spelling).
