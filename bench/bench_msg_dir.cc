@@ -177,14 +177,14 @@ int main() {
     plain_write = std::min(plain_write, PlainWrite(plain_dir, images));
     morvex::MsgDirBase base(ours_dir, morvex::bench::kRunBaseOptions);
     if (!base.Acquire()) {
-      std::fprintf(stderr, "cannot open %s: %d\n", ours_dir.c_str(), base.LastError());
+      std::fprintf(stderr, "cannot open %s: %d\n", ours_dir.c_str(), base.LastError().code());
       return 1;
     }
     std::vector<morvex::Message> copies = messages;
     const double start = CpuSeconds();
     for (morvex::Message& msg : copies) {
       if (!base.WriteMessage(msg)) {
-        std::fprintf(stderr, "write failed: %d\n", base.LastError());
+        std::fprintf(stderr, "write failed: %d\n", base.LastError().code());
         return 1;
       }
     }
@@ -212,7 +212,7 @@ int main() {
     const double start = CpuSeconds();
     for (int i = 1; i <= count; ++i) {
       if (base.ReadMessage(i) == nullptr) {
-        std::fprintf(stderr, "read %d failed: %d\n", i, base.LastError());
+        std::fprintf(stderr, "read %d failed: %d\n", i, base.LastError().code());
         return 1;
       }
     }

@@ -189,25 +189,15 @@ bool Area::OpenBase() {
   options.lock_timeout_ms = g.settings.lock_timeout;
   options.program_id = g.program_id;
   std::unique_ptr<MessageBase> created;
-  if (format == BaseType::kSquish) {
-    created = std::make_unique<SquishBase>(path, options);
-  } else {
-    created = std::make_unique<MsgDirBase>(path, options);
-  }
-  if (!created->Valid()) {
-    if (BaseCreateError != 0) {
-      // The *.MSG base's own code for a missing directory is no system code.
-      const std::string code = format == BaseType::kFts1 && BaseCreateError == kMsgDirMissing
-                                   ? IntToStr(BaseCreateError)
-                                   : BaseErrorText(BaseCreateError);
-      FatalError(MessageText(kMsgMessageAreaHeading, tag), MessageText(kMsgCannotOpenBase, code));
-    }
+  const BaseError error = format == BaseType::kSquish ? SquishBase::Create(path, options, &created)
+                                                      : MsgDirBase::Create(path, options, &created);
+  if (!error.ok()) {
     FatalError(MessageText(kMsgMessageAreaHeading, tag),
-               MessageText(kMsgBaseReportsError, BaseErrorText(created->LastError())));
+               MessageText(kMsgCannotOpenBase, error.ToString()));
   }
   if (!created->Acquire()) {
     ReportError(MessageText(kMsgMessageBaseOfArea, tag),
-                MessageText(kMsgBaseReportsError, BaseErrorText(created->LastError())));
+                MessageText(kMsgBaseReportsError, created->LastError().ToString()));
     return false;
   }
   base = std::move(created);
@@ -277,10 +267,6 @@ void ReadAttributeCodes(std::string_view text, uint32_t* attr) {
   for (const std::string& word : ParseAttributes(text, attr)) {
     ReportError(g.config_location, MessageText(kMsgUnknownAttribute, word));
   }
-}
-
-std::string BaseErrorText(int code) {
-  return code >= kBaseNotOpen ? IntToStr(code) : FormatFileError(code);
 }
 
 }  // namespace morvex

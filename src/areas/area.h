@@ -133,10 +133,6 @@ std::string DefinitionErrorText(uint16_t code);
 // the attributes of area definitions and of filter blocks.
 void ReadAttributeCodes(std::string_view text, uint32_t* attr);
 
-// A message-base error code as reports show it: the bases' own codes (1000
-// and above) as the number, system codes with their description.
-std::string BaseErrorText(int code);
-
 }  // namespace morvex
 
 #endif  // MORVEX_AREAS_AREA_H_

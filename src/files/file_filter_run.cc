@@ -80,7 +80,7 @@ void PostAnnouncement(FileFilter& filter) {
   if (!area.base->WriteMessage(message)) {
     FatalError(MessageText(kMsgFileAnnouncement),
                MessageText(kMsgCannotWriteIntoArea,
-                           Params({BaseErrorText(area.base->LastError()), filter.target})));
+                           Params({area.base->LastError().ToString(), filter.target})));
   }
   NoteAreaWritten(area);
 }

@@ -25,7 +25,7 @@ void MarkAreaRead(Area& area) {
   const int32_t count = base.Count();
   if (count < 0 || !base.SetLastRead(area.ScanUserNumber(), count)) {
     ReportError(MessageText(kMsgMessageBaseOfArea, area.tag),
-                MessageText(kMsgBaseReportsError, BaseErrorText(base.LastError())));
+                MessageText(kMsgBaseReportsError, base.LastError().ToString()));
   }
   area.CloseBase();
 }

@@ -82,7 +82,7 @@ bool SendFilterReply(const MessageFilter& filter, const Message& message, Area& 
   if (!target.base->WriteMessage(*reply)) {
     FatalError(g.config_location,
                MessageText(kMsgCannotWriteIntoArea,
-                           Params({BaseErrorText(target.base->LastError()), target.tag})));
+                           Params({target.base->LastError().ToString(), target.tag})));
   }
   NoteAreaWritten(target);
   return true;

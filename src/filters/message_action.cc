@@ -62,7 +62,7 @@ void ParseTargetOptions(std::string rest, MessageAction* action) {
 void ReportWriteFailure(const Area& target) {
   ReportError(g.config_location,
               MessageText(kMsgCannotWriteIntoArea,
-                          Params({BaseErrorText(target.base->LastError()), target.tag})));
+                          Params({target.base->LastError().ToString(), target.tag})));
 }
 
 // True when the message was deleted.

@@ -105,12 +105,12 @@ int32_t ScanMessages(const ActiveFilters& active, Area& area, int32_t start,
     if (index % kProgressStep == 0) ShowProgress(progress + IntToStr(index));
     message = base.ReadMessage(index, std::move(message));
     if (message == nullptr) {
-      if (base.LastError() == kSquishMessageBeingWritten) {
+      if (base.LastError() == BaseError::kSquishMessageBeingWritten) {
         LogLine(MessageText(kMsgMessageStillBeingWritten, IntToStr(index)));
       } else {
         ReportError(g.config_location,
                     MessageText(kMsgCannotReadMessage,
-                                Params({IntToStr(index), BaseErrorText(base.LastError())})));
+                                Params({IntToStr(index), base.LastError().ToString()})));
       }
       return index - 1;
     }

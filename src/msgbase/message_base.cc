@@ -2,9 +2,7 @@
 
 namespace morvex {
 
-int BaseCreateError = 0;
-
-MessageBase::MessageBase(const BaseOptions& options) : options_(options) { BaseCreateError = 0; }
+MessageBase::MessageBase(const BaseOptions& options) : options_(options) {}
 
 MessageBase::~MessageBase() = default;
 
@@ -38,10 +36,10 @@ void MessageBase::ReleaseAll() {
 
 bool MessageBase::CheckOpen() {
   if (open_count_ >= 1 && valid_) {
-    last_error_ = kBaseOk;
+    last_error_ = BaseError();
     return true;
   }
-  last_error_ = kBaseNotOpen;
+  last_error_ = BaseError::kNotOpen;
   return false;
 }
 

@@ -4,10 +4,11 @@
 // Messages are addressed by their 1-based position in the base (1 to
 // Count()); positions close up when a message is deleted. Operations never
 // stop the program: they return -1, nullptr or false and leave the reason in
-// LastError().
+// LastError() (see base_error.h).
 //
 // Life: constructed (Valid() tells whether the files or directory were found
-// or created; no lock is held) -> Acquire() (the first one calls Open(); a
+// or created, LastError() why not; the classes' Create returns that error; no
+// lock is held) -> Acquire() (the first one calls Open(); a
 // Squish base then holds its lock until the matching Release()) -> the
 // operations -> Release() (the last one calls Close(); a Squish base writes
 // its header back) -> destroyed.
@@ -21,36 +22,10 @@
 #include <memory>
 #include <string>
 
+#include "msgbase/base_error.h"
 #include "msgbase/message.h"
 
 namespace morvex {
-
-// LastError codes the bases define themselves; any other non-zero value is a
-// system error code (errno) of a file operation.
-enum BaseError : int {
-  kBaseOk = 0,
-  kBaseNotOpen = 1000,          // not valid or not acquired
-  kSquishIndexTooShort = 2000,  // index file shorter than 12 bytes per message
-  kSquishDataTooShort = 2001,   // data file shorter than its end-of-data offset
-  kSquishCountMismatch = 2002,  // highest message number differs from the count
-  kSquishBadFrameHeaderSize = 2003,
-  kSquishBadFrameSignature = 2004,
-  kSquishBadFrameType = 2005,
-  kSquishBadIndex = 2006,  // index out of range, or last-read id beyond the base
-  // The index record has frame offset 0: another program is still writing
-  // the message. Readers take it as the end of the area for this run.
-  kSquishMessageBeingWritten = 2007,
-  // A frame lies outside the data (in the header, past the end of the data)
-  // or its lengths do not fit its frame.
-  kSquishFrameOutOfBounds = 2008,
-  kMsgDirBadIndex = 3001,  // index out of range (*.MSG)
-  kMsgDirMissing = 3,      // BaseCreateError: the *.MSG directory does not exist
-};
-
-// Set to 0 at the start of every construction and to the failure code when a
-// construction fails (3 for a missing *.MSG directory, the system error code
-// for a Squish file that cannot be opened).
-extern int BaseCreateError;
 
 // What a base takes from the run's settings, handed in when it is made.
 struct BaseOptions {
@@ -106,15 +81,27 @@ class MessageBase {
   void Release();
   void ReleaseAll();
 
-  int LastError() const { return last_error_; }
+  BaseError LastError() const { return last_error_; }
   bool Valid() const { return valid_; }
   int32_t OpenCount() const { return open_count_; }
 
  protected:
+  // The Create of a derived class: a new `Derived` on `path` into *base, or
+  // the error of its construction with *base null.
+  template <typename Derived>
+  static BaseError CreateBase(const std::string& path, const BaseOptions& options,
+                              std::unique_ptr<MessageBase>* base) {
+    auto created = std::make_unique<Derived>(path, options);
+    base->reset();
+    if (!created->Valid()) return created->LastError();
+    *base = std::move(created);
+    return BaseError();
+  }
+
   virtual bool Open() = 0;
   virtual bool Close() = 0;
 
-  // True when acquired and valid; sets LastError to 0, or to kBaseNotOpen.
+  // True when acquired and valid; sets LastError to success, or to kNotOpen.
   bool CheckOpen();
   // Whether this write may delete messages for the message limit; clears
   // the request of KeepMessagesOnNextWrite. Every WriteMessage calls it
@@ -126,7 +113,7 @@ class MessageBase {
   }
 
   const BaseOptions options_;
-  int last_error_ = 0;
+  BaseError last_error_;
   bool valid_ = false;
   int32_t open_count_ = 0;
 

@@ -74,6 +74,11 @@ std::unique_ptr<SharedFile> OpenLastRead(const std::string& directory) {
 
 }  // namespace
 
+BaseError MsgDirBase::Create(const std::string& path, const BaseOptions& options,
+                             std::unique_ptr<MessageBase>* base) {
+  return CreateBase<MsgDirBase>(path, options, base);
+}
+
 MsgDirBase::MsgDirBase(const std::string& path, const BaseOptions& options) : MessageBase(options) {
   std::string directory = path;
   while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
@@ -85,7 +90,7 @@ MsgDirBase::MsgDirBase(const std::string& path, const BaseOptions& options) : Me
     valid_ = true;
   } else {
     directory_ = directory + "/";
-    BaseCreateError = kMsgDirMissing;
+    last_error_ = BaseError::kMsgDirMissing;
   }
 }
 
@@ -95,7 +100,7 @@ bool MsgDirBase::Open() {
   std::vector<SearchRecord> records;
   if (!FindFiles(directory_ + "*" + msg_format::kExtension, kAttrNormal, /*details=*/false,
                  &records)) {
-    last_error_ = FileError();
+    last_error_ = BaseError::FromFileError(FileError());
     return false;
   }
   std::vector<int32_t> found;
@@ -121,7 +126,7 @@ std::string MsgDirBase::MessagePath(int32_t number) const {
 
 bool MsgDirBase::CheckIndex(int32_t index) {
   if (index >= 1 && index <= numbers_->Count()) return true;
-  last_error_ = kMsgDirBadIndex;
+  last_error_ = BaseError::kMsgDirBadIndex;
   return false;
 }
 
@@ -134,14 +139,14 @@ std::unique_ptr<Message> MsgDirBase::ReadMessage(int32_t index, std::unique_ptr<
   if (!CheckOpen() || !CheckIndex(index)) return nullptr;
   int error = ReadMessageFile(MessagePath(NumberAt(index)), &read_buffer_);
   if (error != platform::kOk) {
-    last_error_ = error;
+    last_error_ = BaseError::FromFileError(error);
     return nullptr;
   }
   std::unique_ptr<Message> msg =
       DecodeMsgFile(read_buffer_.data(), read_buffer_.size(), std::move(recycled));
   // An unusually big message gives its memory back.
   if (read_buffer_.capacity() > kKeptReadBuffer) std::string().swap(read_buffer_);
-  if (msg == nullptr) last_error_ = kFileErrorEndOfFile;
+  if (msg == nullptr) last_error_ = BaseError::kEndOfFile;
   return msg;
 }
 
@@ -156,7 +161,7 @@ bool MsgDirBase::WriteMessage(Message& msg) {
   std::string path;
   for (;;) {
     if (number == std::numeric_limits<int32_t>::max()) {
-      last_error_ = platform::kErrorExists;
+      last_error_ = BaseError::FromFileError(platform::kErrorExists);
       return false;
     }
     ++number;
@@ -164,7 +169,7 @@ bool MsgDirBase::WriteMessage(Message& msg) {
     const int error = file.CreateExclusive(path, kMessageFilePermissions);
     if (error == platform::kOk) break;
     if (error != platform::kErrorExists) {
-      last_error_ = error;
+      last_error_ = BaseError::FromFileError(error);
       return false;
     }
   }
@@ -177,7 +182,7 @@ bool MsgDirBase::WriteMessage(Message& msg) {
   if (error != platform::kOk) {
     // A partial message would be read as a damaged one by every program.
     platform::RemoveFile(path);
-    last_error_ = error;
+    last_error_ = BaseError::FromFileError(error);
     return false;
   }
   numbers_->Insert(number);
@@ -189,14 +194,14 @@ int64_t MsgDirBase::ChangeAttributes(int32_t index, uint32_t and_mask, uint32_t 
   platform::File file;
   int error = file.OpenForUpdate(MessagePath(NumberAt(index)));
   if (error != platform::kOk) {
-    last_error_ = error;
+    last_error_ = BaseError::FromFileError(error);
     return -1;
   }
   unsigned char header[msg_format::kHeaderSize];
   size_t done = 0;
   error = file.ReadAt(0, header, sizeof(header), &done);
   if (error != platform::kOk || done < sizeof(header)) {
-    last_error_ = error != platform::kOk ? error : kFileErrorEndOfFile;
+    last_error_ = BaseError::FromFileError(error != platform::kOk ? error : kFileErrorEndOfFile);
     return -1;
   }
   const uint16_t old_attr = MsgFileAttributes(header);
@@ -205,7 +210,7 @@ int64_t MsgDirBase::ChangeAttributes(int32_t index, uint32_t and_mask, uint32_t 
     uint8_t word[2];
     EncodeFixed16(word, new_attr);
     error = file.WriteAt(msg_format::kAttributeOffset, word, sizeof(word));
-    if (error != platform::kOk) last_error_ = error;
+    if (error != platform::kOk) last_error_ = BaseError::FromFileError(error);
   }
   return old_attr;
 }
@@ -214,7 +219,7 @@ bool MsgDirBase::DeleteMessage(int32_t index) {
   if (!CheckOpen() || !CheckIndex(index)) return false;
   const int error = platform::RemoveFile(MessagePath(NumberAt(index)));
   if (error != platform::kOk) {
-    last_error_ = error;
+    last_error_ = BaseError::FromFileError(error);
     return false;
   }
   numbers_->AtDelete(index - 1);
@@ -226,19 +231,19 @@ int32_t MsgDirBase::GetLastRead(int32_t user_no) {
   if (user_no < 0) return 0;
   std::unique_ptr<SharedFile> file = OpenLastRead(directory_);
   if (!file->is_open()) {
-    last_error_ = file->error();
+    last_error_ = BaseError::FromFileError(file->error());
     return 0;
   }
   const int64_t offset = static_cast<int64_t>(user_no) * msg_format::kLastReadRecordSize;
   const int64_t size = file->Size();
   if (size < 0) {
-    last_error_ = file->error();
+    last_error_ = BaseError::FromFileError(file->error());
     return 0;
   }
   if (size < offset + 2) return 0;
   uint8_t word[2];
   if (!file->Seek(offset) || !file->ReadExact(word, sizeof(word))) {
-    last_error_ = file->error();
+    last_error_ = BaseError::FromFileError(file->error());
     return 0;
   }
   const int32_t number = DecodeFixed16(word);
@@ -253,7 +258,7 @@ int32_t MsgDirBase::GetLastRead(int32_t user_no) {
 bool MsgDirBase::SetLastRead(int32_t user_no, int32_t index) {
   if (!CheckOpen()) return false;
   if (user_no < 0) {
-    last_error_ = kMsgDirBadIndex;
+    last_error_ = BaseError::kMsgDirBadIndex;
     return false;
   }
   const int32_t number = index >= 1 && index <= numbers_->Count() ? NumberAt(index) : 0;
@@ -262,12 +267,12 @@ bool MsgDirBase::SetLastRead(int32_t user_no, int32_t index) {
   EncodeFixed16(record + 2, static_cast<uint16_t>(number));
   std::unique_ptr<SharedFile> file = OpenLastRead(directory_);
   if (!file->is_open()) {
-    last_error_ = file->error();
+    last_error_ = BaseError::FromFileError(file->error());
     return false;
   }
   const int64_t offset = static_cast<int64_t>(user_no) * msg_format::kLastReadRecordSize;
   if (!file->Seek(offset) || !file->Write(record, sizeof(record))) {
-    last_error_ = file->error();
+    last_error_ = BaseError::FromFileError(file->error());
     return false;
   }
   return true;

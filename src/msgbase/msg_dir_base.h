@@ -27,15 +27,20 @@ namespace morvex {
 class MsgDirBase : public MessageBase {
  public:
   // `path` names the directory, found without regard to case. When it is
-  // not an existing directory, Valid() is false and BaseCreateError 3.
+  // not an existing directory, Valid() is false and LastError() kMsgDirMissing.
   explicit MsgDirBase(const std::string& path, const BaseOptions& options = {});
+  // The same construction, returning its error: on success *base holds the
+  // new base, on failure it is null.
+  static BaseError Create(const std::string& path, const BaseOptions& options,
+                          std::unique_ptr<MessageBase>* base);
   ~MsgDirBase() override;
 
   int32_t Count() override;
-  // nullptr with LastError: 3001 for an index out of range, the system code
-  // when the file cannot be opened or read, platform::kErrorFileTooBig for a
-  // file above msg_format::kMaxFileSize, kFileErrorEndOfFile for a file
-  // shorter than its header or one that shrank while being read.
+  // nullptr with LastError: kMsgDirBadIndex for an index out of range, the
+  // system code when the file cannot be opened or read,
+  // platform::kErrorFileTooBig for a file above msg_format::kMaxFileSize,
+  // kEndOfFile for a file shorter than its header or one that shrank while
+  // being read.
   using MessageBase::ReadMessage;
   std::unique_ptr<Message> ReadMessage(int32_t index, std::unique_ptr<Message> recycled) override;
   // Creates "N.msg" for the next free number above every number seen since
@@ -62,7 +67,7 @@ class MsgDirBase : public MessageBase {
  private:
   // The file of message number `number`.
   std::string MessagePath(int32_t number) const;
-  // True for 1..Count(); sets LastError 3001 otherwise.
+  // True for 1..Count(); sets LastError kMsgDirBadIndex otherwise.
   bool CheckIndex(int32_t index);
   int32_t NumberAt(int32_t index) const { return numbers_->At(index - 1); }
 

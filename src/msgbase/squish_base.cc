@@ -107,9 +107,14 @@ bool SameFrame(const FrameHeader& a, const FrameHeader& b) {
 
 }  // namespace
 
+BaseError SquishBase::Create(const std::string& path, const BaseOptions& options,
+                             std::unique_ptr<MessageBase>* base) {
+  return CreateBase<SquishBase>(path, options, base);
+}
+
 SquishBase::SquishBase(const std::string& path, const BaseOptions& options) : MessageBase(options) {
   if (path.empty()) {
-    BaseCreateError = platform::kErrorNotFound;
+    last_error_ = BaseError::FromFileError(platform::kErrorNotFound);
     return;
   }
   base_path_ = StripSquishExtension(path);
@@ -118,7 +123,7 @@ SquishBase::SquishBase(const std::string& path, const BaseOptions& options) : Me
   for (int i = 0; i < 3; ++i) {
     auto file = std::make_unique<SharedFile>(base_path_ + extensions[i], kSharedReadWrite);
     if (!file->is_open()) {
-      BaseCreateError = FileError();
+      last_error_ = BaseError::FromFileError(file->error());
       data_file_.reset();
       index_file_.reset();
       last_read_file_.reset();
@@ -138,17 +143,17 @@ bool SquishBase::Open() {
   DropDataWindow();
   SharedFile& data = *data_file_;
   if (!data.LockRange(options_.lock_timeout_ms, kBaseLockOffset, kBaseLockLength)) {
-    last_error_ = data.error();
+    last_error_ = BaseError::FromFileError(data.error());
     return false;
   }
-  auto fail = [&](int code) {
-    last_error_ = code;
+  auto fail = [&](BaseError error) {
+    last_error_ = error;
     data.UnlockRange(kBaseLockOffset, kBaseLockLength);
     return false;
   };
 
   int64_t data_size = data.Size();
-  if (data_size < 0) return fail(data.error());
+  if (data_size < 0) return fail(BaseError::FromFileError(data.error()));
   if (data_size == 0) {
     header_ = squish::NewBaseHeader(base_path_);
     auto bytes = squish::EncodeBaseHeader(header_);
@@ -164,17 +169,19 @@ bool SquishBase::Open() {
   }
 
   int64_t index_size = index_file_->Size();
-  if (index_size < 0) return fail(index_file_->error());
+  if (index_size < 0) return fail(BaseError::FromFileError(index_file_->error()));
   if (static_cast<uint64_t>(index_size) < uint64_t{kIndexRecordSize} * header_.message_count) {
-    return fail(kSquishIndexTooShort);
+    return fail(BaseError::kSquishIndexTooShort);
   }
   // An end of data inside the header would let a new frame overwrite it.
   if (static_cast<uint64_t>(data_size) < header_.end_of_data ||
       header_.end_of_data < kBaseHeaderSize) {
-    return fail(kSquishDataTooShort);
+    return fail(BaseError::kSquishDataTooShort);
   }
-  if (header_.high_message != header_.message_count) return fail(kSquishCountMismatch);
-  if (header_.frame_header_size != kFrameHeaderSize) return fail(kSquishBadFrameHeaderSize);
+  if (header_.high_message != header_.message_count) return fail(BaseError::kSquishCountMismatch);
+  if (header_.frame_header_size != kFrameHeaderSize) {
+    return fail(BaseError::kSquishBadFrameHeaderSize);
+  }
   return true;
 }
 
@@ -196,14 +203,14 @@ bool SquishBase::Close() {
 
 bool SquishBase::ReadAt(SharedFile& file, uint64_t offset, void* buffer, size_t n) {
   if (file.ReadExactAt(static_cast<int64_t>(offset), buffer, n)) return true;
-  last_error_ = file.error();
+  last_error_ = BaseError::FromFileError(file.error());
   return false;
 }
 
 bool SquishBase::WriteAt(SharedFile& file, uint64_t offset, const void* buffer, size_t n) {
   if (&file == data_file_.get()) DropDataWindow();
   if (file.WriteAt(static_cast<int64_t>(offset), buffer, n)) return true;
-  last_error_ = file.error();
+  last_error_ = BaseError::FromFileError(file.error());
   return false;
 }
 
@@ -216,14 +223,15 @@ const uint8_t* SquishBase::DataBytes(uint64_t offset, size_t n, size_t ahead) {
   const uint64_t available = header_.end_of_data > offset ? header_.end_of_data - offset : 0;
   size_t want = static_cast<size_t>(std::max<uint64_t>(n, std::min<uint64_t>(ahead, available)));
   if (buffer_.size() < want) buffer_.resize(want);
-  const int error = last_error_;
-  if (!ReadAt(*data_file_, offset, buffer_.data(), want)) {
+  if (!data_file_->ReadExactAt(static_cast<int64_t>(offset), buffer_.data(), want)) {
     // A data file shorter than its header says may still hold the bytes
     // asked for.
-    if (want == n || last_error_ != kFileErrorEndOfFile) return nullptr;
+    if (want == n || data_file_->error() != kFileErrorEndOfFile) {
+      last_error_ = BaseError::FromFileError(data_file_->error());
+      return nullptr;
+    }
     want = n;
     if (!ReadAt(*data_file_, offset, buffer_.data(), want)) return nullptr;
-    last_error_ = error;
   }
   data_window_offset_ = offset;
   data_window_fill_ = want;
@@ -237,7 +245,7 @@ void SquishBase::DropDataWindow() {
 
 bool SquishBase::CheckIndex(int32_t index) {
   if (index >= 1 && static_cast<uint32_t>(index) <= header_.message_count) return true;
-  last_error_ = kSquishBadIndex;
+  last_error_ = BaseError::kSquishBadIndex;
   return false;
 }
 
@@ -291,7 +299,7 @@ void SquishBase::DropIndexWindow() {
 bool SquishBase::ReadMessageRecord(int32_t index, IndexRecord* record) {
   if (!ReadIndexRecord(static_cast<uint32_t>(index - 1), record)) return false;
   if (record->frame_offset == 0) {
-    last_error_ = kSquishMessageBeingWritten;
+    last_error_ = BaseError::kSquishMessageBeingWritten;
     return false;
   }
   return true;
@@ -303,17 +311,17 @@ bool SquishBase::CheckFrameBounds(uint32_t offset, const FrameHeader& frame) {
       frame.frame_length <= end - offset - kFrameHeaderSize) {
     return true;
   }
-  last_error_ = kSquishFrameOutOfBounds;
+  last_error_ = BaseError::kSquishFrameOutOfBounds;
   return false;
 }
 
 bool SquishBase::CheckFrame(const FrameHeader& frame, uint16_t expected_type) {
   if (frame.signature != squish::kFrameSignature) {
-    last_error_ = kSquishBadFrameSignature;
+    last_error_ = BaseError::kSquishBadFrameSignature;
     return false;
   }
   if (frame.type != expected_type) {
-    last_error_ = kSquishBadFrameType;
+    last_error_ = BaseError::kSquishBadFrameType;
     return false;
   }
   return true;
@@ -339,7 +347,7 @@ FrameHeader* SquishBase::EditFrame(FrameEdits& edits, uint32_t offset, uint16_t 
   for (FrameEdit& edit : edits) {
     if (edit.offset != offset) continue;
     if (edit.before.type != expected_type) {
-      last_error_ = kSquishBadFrameType;
+      last_error_ = BaseError::kSquishBadFrameType;
       return nullptr;
     }
     return &edit.after;
@@ -361,7 +369,14 @@ bool SquishBase::CommitFrames(const FrameEdits& edits, FrameEdits* undo) {
 }
 
 void SquishBase::UndoFrames(const FrameEdits& undo) {
-  for (auto it = undo.rbegin(); it != undo.rend(); ++it) WriteFrame(it->offset, it->before);
+  // Written past WriteAt, so that the error which ended the operation stays
+  // its LastError whatever happens here.
+  DropDataWindow();
+  for (auto it = undo.rbegin(); it != undo.rend(); ++it) {
+    uint8_t bytes[kFrameHeaderSize];
+    squish::EncodeFrameHeader(it->before, bytes);
+    data_file_->WriteAt(it->offset, bytes, sizeof bytes);
+  }
 }
 
 bool SquishBase::CheckMessageLengths(const FrameHeader& frame, uint64_t* used) {
@@ -370,7 +385,7 @@ bool SquishBase::CheckMessageLengths(const FrameHeader& frame, uint64_t* used) {
   *used =
       std::max<uint64_t>(frame.message_length, uint64_t{kMessageHeaderSize} + frame.control_length);
   if (*used <= frame.frame_length) return true;
-  last_error_ = kSquishFrameOutOfBounds;
+  last_error_ = BaseError::kSquishFrameOutOfBounds;
   return false;
 }
 
@@ -500,7 +515,7 @@ bool SquishBase::WriteMessage(Message& msg) {
   for (const std::string& line : msg.lines) text_length += line.size();
   uint64_t message_length = kMessageHeaderSize + control_length + text_length;
   if (message_length + kFrameHeaderSize > kMaxOffset) {
-    last_error_ = EFBIG;
+    last_error_ = BaseError::FromFileError(EFBIG);
     return false;
   }
   uint32_t needed = static_cast<uint32_t>(message_length);
@@ -514,7 +529,7 @@ bool SquishBase::WriteMessage(Message& msg) {
     edits.clear();
     offset = header_.end_of_data;
     if (uint64_t{offset} + kFrameHeaderSize + needed > kMaxOffset) {
-      last_error_ = EFBIG;
+      last_error_ = BaseError::FromFileError(EFBIG);
       return false;
     }
   }
@@ -547,10 +562,8 @@ bool SquishBase::WriteMessage(Message& msg) {
 
   FrameEdits undo;
   auto fail = [&]() {
-    int error = last_error_;
     UndoFrames(undo);
     header_ = saved;
-    last_error_ = error;
     return false;
   };
   if (reused) undo.push_back({offset, taken, frame});
@@ -573,7 +586,7 @@ bool SquishBase::WriteMessage(Message& msg) {
   if (!WriteFrame(offset, frame)) return fail();
   ++header_.message_count;
   ++header_.high_message;
-  last_error_ = kBaseOk;
+  last_error_ = BaseError();
   return true;
 }
 
@@ -625,7 +638,7 @@ bool SquishBase::RemoveIndexRecord(uint32_t position) {
   SharedFile& index = *index_file_;
   if (!index.Seek(static_cast<int64_t>(uint64_t{count - 1} * kIndexRecordSize)) ||
       !index.Truncate()) {
-    last_error_ = index.error();
+    last_error_ = BaseError::FromFileError(index.error());
     return false;
   }
   return true;
@@ -644,7 +657,7 @@ bool SquishBase::DeleteMessage(int32_t index) {
   if (frame == nullptr) return false;
   const FrameHeader old = *frame;
   if (old.prev == offset || old.next == offset) {
-    last_error_ = kSquishFrameOutOfBounds;
+    last_error_ = BaseError::kSquishFrameOutOfBounds;
     return false;
   }
   if (old.prev != 0) {
@@ -670,9 +683,7 @@ bool SquishBase::DeleteMessage(int32_t index) {
 
   FrameEdits undo;
   if (!CommitFrames(edits, &undo) || !RemoveIndexRecord(static_cast<uint32_t>(index - 1))) {
-    int error = last_error_;
     UndoFrames(undo);
-    last_error_ = error;
     return false;
   }
   if (header_.first_frame == offset) header_.first_frame = old.next;
@@ -694,7 +705,7 @@ int32_t SquishBase::GetLastRead(int32_t user_no) {
   }
   uint32_t uid = DecodeFixed32(bytes);
   if (uid >= header_.next_uid) {
-    last_error_ = kSquishBadIndex;
+    last_error_ = BaseError::kSquishBadIndex;
     return 0;
   }
   // The last message whose identifier is at most `uid`; identifiers ascend
@@ -717,7 +728,7 @@ int32_t SquishBase::GetLastRead(int32_t user_no) {
 bool SquishBase::SetLastRead(int32_t user_no, int32_t index) {
   if (!CheckOpen()) return false;
   if (user_no < 0) {
-    last_error_ = EINVAL;
+    last_error_ = BaseError::FromFileError(EINVAL);
     return false;
   }
   uint32_t uid = 0;
@@ -729,10 +740,8 @@ bool SquishBase::SetLastRead(int32_t user_no, int32_t index) {
   uint8_t bytes[squish::kLastReadRecordSize];
   EncodeFixed32(bytes, uid);
   uint64_t position = uint64_t{squish::kLastReadRecordSize} * static_cast<uint32_t>(user_no);
-  int error = last_error_;
-  if (!WriteAt(*last_read_file_, position, bytes, sizeof bytes)) return false;
-  last_error_ = error;
-  return true;
+  // A write that succeeds leaves the error of an index out of range.
+  return WriteAt(*last_read_file_, position, bytes, sizeof bytes);
 }
 
 }  // namespace morvex

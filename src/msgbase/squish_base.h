@@ -39,9 +39,12 @@ class SquishBase : public MessageBase {
   // ".SQ?" in any case (AREA, AREA.SQD and area.sqi all name the base AREA).
   // Existing files are found in any case spelling; missing ones are created
   // empty as BasePath() + ".sqd", ".sqi", ".sql". On failure Valid() is false
-  // and BaseCreateError holds the file error (kErrorNotFound for an empty
-  // path).
+  // and LastError() holds the file error (kErrorNotFound for an empty path).
   explicit SquishBase(const std::string& path, const BaseOptions& options = {});
+  // The same construction, returning its error: on success *base holds the
+  // new base, on failure it is null.
+  static BaseError Create(const std::string& path, const BaseOptions& options,
+                          std::unique_ptr<MessageBase>* base);
   ~SquishBase() override;
 
   int32_t Count() override;
@@ -91,7 +94,7 @@ class SquishBase : public MessageBase {
   };
   using FrameEdits = std::deque<FrameEdit>;
 
-  // Positioned transfers; on failure last_error_ gets the file's code.
+  // Positioned transfers; on failure last_error_ gets the file's error.
   bool ReadAt(SharedFile& file, uint64_t offset, void* buffer, size_t n);
   bool WriteAt(SharedFile& file, uint64_t offset, const void* buffer, size_t n);
 

@@ -80,7 +80,7 @@ class AreaExport {
     if (message == nullptr) {
       FatalError(g.config_location,
                  MessageText(kMsgCannotReadMessage,
-                             Params({IntToStr(index), BaseErrorText(area_.base->LastError())})));
+                             Params({IntToStr(index), area_.base->LastError().ToString()})));
     }
     std::string record(soup_format::kLengthSize, '\0');
     FormatReplyMessage(*message, area_name_, news_, &record);
@@ -90,7 +90,7 @@ class AreaExport {
     }
     if (area_.base->ChangeAttributes(index, kAllAttributes, kAttrSent) < 0) {
       ReportError(g.config_location,
-                  MessageText(kMsgBaseReportsError, BaseErrorText(area_.base->LastError())));
+                  MessageText(kMsgBaseReportsError, area_.base->LastError().ToString()));
     }
   }
 

@@ -108,7 +108,7 @@ class MessageWriter {
     } else {
       ReportError(g.config_location,
                   MessageText(kMsgCannotWriteIntoArea,
-                              Params({BaseErrorText(area_.base->LastError()), area_name_})));
+                              Params({area_.base->LastError().ToString(), area_name_})));
       ++result_.failed;
     }
   }

@@ -261,9 +261,10 @@ TEST_F(AreaTest, OpenBaseFailures) {
 
   area = Parse("AREA ECHO \"Echo\" ME " + Path("missing/echo"));
   EXPECT_EQ(Run([&] { area->OpenBase(); }), 1);
-  EXPECT_EQ(err(),
-            FatalReport(MessageText(kMsgMessageAreaHeading, "ECHO"),
-                        MessageText(kMsgCannotOpenBase, BaseErrorText(platform::kErrorNotFound))));
+  EXPECT_EQ(err(), FatalReport(
+                       MessageText(kMsgMessageAreaHeading, "ECHO"),
+                       MessageText(kMsgCannotOpenBase,
+                                   BaseError::FromFileError(platform::kErrorNotFound).ToString())));
 
   // A base whose header does not fit its files cannot be acquired: reported,
   // and the area stays closed.

@@ -80,9 +80,9 @@ TEST_F(MsgDirBaseTest, ListsNumberedFilesInAnyCase) {
   EXPECT_EQ(SubjectAt(*base, 2), "three");
   EXPECT_EQ(SubjectAt(*base, 3), "ten");
   EXPECT_EQ(SubjectAt(*base, 4), "<none>");
-  EXPECT_EQ(base->LastError(), kMsgDirBadIndex);
+  EXPECT_EQ(base->LastError(), BaseError::kMsgDirBadIndex);
   EXPECT_EQ(SubjectAt(*base, 0), "<none>");
-  EXPECT_EQ(base->LastError(), kMsgDirBadIndex);
+  EXPECT_EQ(base->LastError(), BaseError::kMsgDirBadIndex);
 }
 
 TEST_F(MsgDirBaseTest, DirectoryIsFoundInAnyCaseOrReportedMissing) {
@@ -90,14 +90,18 @@ TEST_F(MsgDirBaseTest, DirectoryIsFoundInAnyCaseOrReportedMissing) {
   MsgDirBase found(dir_ / "netmail");
   EXPECT_TRUE(found.Valid());
   EXPECT_EQ(found.directory(), dir_ / "NetMail/");
-  EXPECT_EQ(BaseCreateError, 0);
+  std::unique_ptr<MessageBase> made;
+  EXPECT_TRUE(MsgDirBase::Create(dir_ / "netmail", {}, &made).ok());
+  EXPECT_NE(made, nullptr);
 
   dir_.Write("afile", "x");
   for (const std::string& path : {dir_ / "missing", dir_ / "afile", std::string()}) {
     MsgDirBase missing(path);
     EXPECT_FALSE(missing.Valid()) << path;
-    EXPECT_EQ(BaseCreateError, kMsgDirMissing) << path;
+    EXPECT_EQ(missing.LastError(), BaseError::kMsgDirMissing) << path;
     EXPECT_FALSE(missing.Acquire());
+    EXPECT_EQ(MsgDirBase::Create(path, {}, &made), BaseError::kMsgDirMissing) << path;
+    EXPECT_EQ(made, nullptr);
   }
 }
 
@@ -106,14 +110,14 @@ TEST_F(MsgDirBaseTest, NeverAcquiredBaseRefusesEverything) {
   MsgDirBase base(dir_.path());
   Message msg;
   EXPECT_EQ(base.Count(), -1);
-  EXPECT_EQ(base.LastError(), kBaseNotOpen);
+  EXPECT_EQ(base.LastError(), BaseError::kNotOpen);
   EXPECT_EQ(base.ReadMessage(1), nullptr);
   EXPECT_FALSE(base.WriteMessage(msg));
   EXPECT_EQ(base.ChangeAttributes(1, ~0u, 8), -1);
   EXPECT_FALSE(base.DeleteMessage(1));
   EXPECT_EQ(base.GetLastRead(0), -1);
   EXPECT_FALSE(base.SetLastRead(0, 1));
-  EXPECT_EQ(base.LastError(), kBaseNotOpen);
+  EXPECT_EQ(base.LastError(), BaseError::kNotOpen);
   EXPECT_TRUE(msg.kludges.empty());
   EXPECT_EQ(Names(dir_), (std::vector<std::string>{"1.msg", "2.msg"}));
 
@@ -177,7 +181,7 @@ TEST_F(MsgDirBaseTest, AFailedCreateOrWriteLeavesNoPartialMessage) {
     testing::FileChangeRecorder recorder;
     recorder.FailAt(c.kind, 1, c.error, /*bytes_first=*/300);
     EXPECT_FALSE(base->WriteMessage(msg)) << c.name;
-    EXPECT_EQ(base->LastError(), c.error) << c.name;
+    EXPECT_EQ(base->LastError(), BaseError::FromFileError(c.error)) << c.name;
     EXPECT_EQ(Names(dir_), (std::vector<std::string>{"1.msg", "2.msg"})) << c.name;
     EXPECT_EQ(base->Count(), 2) << c.name;
   }
@@ -247,18 +251,18 @@ TEST_F(MsgDirBaseTest, DamagedFilesAreListedButNotRead) {
   std::unique_ptr<MsgDirBase> base = OpenBase();
   ASSERT_EQ(base->Count(), 4);
   EXPECT_EQ(base->ReadMessage(2), nullptr);
-  EXPECT_EQ(base->LastError(), kFileErrorEndOfFile);
+  EXPECT_EQ(base->LastError(), BaseError::kEndOfFile);
   EXPECT_EQ(base->ChangeAttributes(2, ~0u, 8), -1);
   EXPECT_EQ(dir_.Read("7.Msg"), std::string(100, 'x'));
   EXPECT_EQ(base->ReadMessage(3), nullptr);
-  EXPECT_EQ(base->LastError(), kFileErrorEndOfFile);
+  EXPECT_EQ(base->LastError(), BaseError::kEndOfFile);
   EXPECT_EQ(base->ReadMessage(4), nullptr);
-  EXPECT_EQ(base->LastError(), platform::kErrorFileTooBig);
+  EXPECT_EQ(base->LastError(), BaseError::FromFileError(platform::kErrorFileTooBig));
 
   // A file another program removed: its error, and the base goes on.
   fs::remove(dir_ / "1.msg");
   EXPECT_EQ(base->ReadMessage(1), nullptr);
-  EXPECT_EQ(base->LastError(), platform::kErrorNotFound);
+  EXPECT_EQ(base->LastError(), BaseError::FromFileError(platform::kErrorNotFound));
   EXPECT_EQ(base->ChangeAttributes(1, ~0u, 8), -1);
   EXPECT_FALSE(dir_.Exists("1.msg"));
   EXPECT_EQ(base->Count(), 4);
@@ -288,7 +292,7 @@ TEST_F(MsgDirBaseTest, ChangeAttributesTouchesOnlyTheAttributeWord) {
     EXPECT_EQ(after, expected) << c.or_mask;
   }
   EXPECT_EQ(base->ChangeAttributes(2, ~0u, 0), -1);
-  EXPECT_EQ(base->LastError(), kMsgDirBadIndex);
+  EXPECT_EQ(base->LastError(), BaseError::kMsgDirBadIndex);
 }
 
 TEST_F(MsgDirBaseTest, DeleteClosesUpPositions) {
@@ -299,11 +303,11 @@ TEST_F(MsgDirBaseTest, DeleteClosesUpPositions) {
   EXPECT_EQ(base->Count(), 4);
   EXPECT_EQ(SubjectAt(*base, 3), "m4");
   EXPECT_FALSE(base->DeleteMessage(5));
-  EXPECT_EQ(base->LastError(), kMsgDirBadIndex);
+  EXPECT_EQ(base->LastError(), BaseError::kMsgDirBadIndex);
 
   fs::remove(dir_ / "4.msg");  // gone behind the base's back
   EXPECT_FALSE(base->DeleteMessage(3));
-  EXPECT_EQ(base->LastError(), platform::kErrorNotFound);
+  EXPECT_EQ(base->LastError(), BaseError::FromFileError(platform::kErrorNotFound));
   EXPECT_EQ(base->Count(), 4);
 }
 
@@ -342,9 +346,9 @@ TEST_F(MsgDirBaseTest, LastReadInAnyCaseAndHeldExclusively) {
   SharedFile holder(dir_ / "LastRead", kSharedExclusive);
   ASSERT_TRUE(holder.is_open());
   EXPECT_FALSE(base->SetLastRead(0, 1));
-  EXPECT_EQ(base->LastError(), platform::kErrorSharingViolation);
+  EXPECT_EQ(base->LastError(), BaseError::FromFileError(platform::kErrorSharingViolation));
   EXPECT_EQ(base->GetLastRead(0), 0);
-  EXPECT_EQ(base->LastError(), platform::kErrorSharingViolation);
+  EXPECT_EQ(base->LastError(), BaseError::FromFileError(platform::kErrorSharingViolation));
 }
 
 }  // namespace

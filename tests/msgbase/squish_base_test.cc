@@ -138,21 +138,25 @@ TEST_F(SquishBaseTest, ExistingFilesInAnyCaseAreUsed) {
 }
 
 TEST_F(SquishBaseTest, ConstructionFailures) {
-  BaseCreateError = 0;
-  SquishBase empty("");
-  EXPECT_FALSE(empty.Valid());
-  EXPECT_EQ(BaseCreateError, platform::kErrorNotFound);
+  std::unique_ptr<MessageBase> made;
+  EXPECT_EQ(SquishBase::Create("", {}, &made), BaseError::FromFileError(platform::kErrorNotFound));
+  EXPECT_EQ(made, nullptr);
 
   std::filesystem::create_directory(dir_ / "blocked.sqi");
   SquishBase blocked(dir_ / "blocked");
   EXPECT_FALSE(blocked.Valid());
-  EXPECT_EQ(BaseCreateError, platform::kErrorIsDirectory);
+  EXPECT_EQ(blocked.LastError(), BaseError::FromFileError(platform::kErrorIsDirectory));
   EXPECT_FALSE(blocked.Acquire());
   EXPECT_FALSE(dir_.Exists("blocked.sql"));
 
   SquishBase missing_dir(dir_ / "no/such/area");
   EXPECT_FALSE(missing_dir.Valid());
-  EXPECT_NE(BaseCreateError, 0);
+  EXPECT_FALSE(SquishBase::Create(dir_ / "no/such/area", {}, &made).ok());
+  EXPECT_EQ(made, nullptr);
+
+  EXPECT_TRUE(SquishBase::Create(base_, {}, &made).ok());
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->Valid());
 }
 
 TEST_F(SquishBaseTest, LongPathIsKeptWholeAndOnlyTheHeaderNameIsCut) {
@@ -289,7 +293,7 @@ TEST_F(SquishBaseTest, WrittenMessagesReadBack) {
 
   for (int index : {0, 3, -1}) {
     EXPECT_EQ(base.ReadMessage(index), nullptr);
-    EXPECT_EQ(base.LastError(), kSquishBadIndex);
+    EXPECT_EQ(base.LastError(), BaseError::kSquishBadIndex);
   }
 }
 
@@ -321,14 +325,14 @@ TEST_F(SquishBaseTest, OperationsNeedAnAcquiredBase) {
   SquishBase base(base_);
   Message msg = NewMessage("x");
   EXPECT_EQ(base.Count(), -1);
-  EXPECT_EQ(base.LastError(), kBaseNotOpen);
+  EXPECT_EQ(base.LastError(), BaseError::kNotOpen);
   EXPECT_EQ(base.ReadMessage(1), nullptr);
   EXPECT_FALSE(base.WriteMessage(msg));
   EXPECT_EQ(base.ChangeAttributes(1, ~0u, 0), -1);
   EXPECT_FALSE(base.DeleteMessage(1));
   EXPECT_EQ(base.GetLastRead(0), -1);
   EXPECT_FALSE(base.SetLastRead(0, 1));
-  EXPECT_EQ(base.LastError(), kBaseNotOpen);
+  EXPECT_EQ(base.LastError(), BaseError::kNotOpen);
 
   ASSERT_TRUE(base.Acquire());
   ASSERT_TRUE(base.Acquire());
@@ -352,7 +356,7 @@ TEST_F(SquishBaseTest, AcquireWaitsForTheLockOfAnotherProgramThenFails) {
   EXPECT_FALSE(base.Acquire());
   auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, std::chrono::milliseconds(250));
-  EXPECT_EQ(base.LastError(), platform::kErrorLockConflict);
+  EXPECT_EQ(base.LastError(), BaseError::kLockTimeOut);
   EXPECT_EQ(base.OpenCount(), 0);
 
   other.Release();
@@ -368,19 +372,21 @@ TEST_F(SquishBaseTest, OpenRefusesHeadersThatDoNotFitTheFiles) {
   struct Case {
     const char* what;
     std::function<void(SquishBaseTest*)> damage;
-    int code;
+    BaseError code;
   };
   const Case cases[] = {
-      {"index short", [](SquishBaseTest* t) { CutFile(t->Sqi(), 23); }, kSquishIndexTooShort},
-      {"data short", [&](SquishBaseTest* t) { CutFile(t->Sqd(), end - 1); }, kSquishDataTooShort},
+      {"index short", [](SquishBaseTest* t) { CutFile(t->Sqi(), 23); },
+       BaseError::kSquishIndexTooShort},
+      {"data short", [&](SquishBaseTest* t) { CutFile(t->Sqd(), end - 1); },
+       BaseError::kSquishDataTooShort},
       {"end in header", [](SquishBaseTest* t) { PutFileU32(t->Sqd(), kEndOfDataOffset, 100); },
-       kSquishDataTooShort},
+       BaseError::kSquishDataTooShort},
       {"high message", [](SquishBaseTest* t) { PutFileU32(t->Sqd(), kHighMessageOffset, 3); },
-       kSquishCountMismatch},
+       BaseError::kSquishCountMismatch},
       {"frame header size",
        [](SquishBaseTest* t) { morvex::testing::PutFileU16(t->Sqd(), kFrameHeaderSizeOffset, 26); },
-       kSquishBadFrameHeaderSize},
-      {"header cut", [](SquishBaseTest* t) { CutFile(t->Sqd(), 100); }, kFileErrorEndOfFile},
+       BaseError::kSquishBadFrameHeaderSize},
+      {"header cut", [](SquishBaseTest* t) { CutFile(t->Sqd(), 100); }, BaseError::kEndOfFile},
   };
   const std::string good_data = FileBytes(Sqd());
   const std::string good_index = FileBytes(Sqi());
@@ -568,12 +574,12 @@ TEST_F(SquishBaseTest, LastReadIdentifiersFindTheirMessages) {
   const int32_t expected[] = {2, 2, 0, 3};
   for (int user = 0; user < 4; ++user) {
     EXPECT_EQ(base.GetLastRead(user), expected[user]) << user;
-    EXPECT_EQ(base.LastError(), 0);
+    EXPECT_EQ(base.LastError(), BaseError());
   }
   EXPECT_EQ(base.GetLastRead(4), 0);  // identifier 30 is not below NextUid
-  EXPECT_EQ(base.LastError(), kSquishBadIndex);
+  EXPECT_EQ(base.LastError(), BaseError::kSquishBadIndex);
   EXPECT_EQ(base.GetLastRead(9), 0);  // no record
-  EXPECT_EQ(base.LastError(), 0);
+  EXPECT_EQ(base.LastError(), BaseError());
   EXPECT_EQ(base.GetLastRead(-1), 0);
 }
 
@@ -591,7 +597,7 @@ TEST_F(SquishBaseTest, SetLastReadStoresTheIdentifier) {
 
   // Out of range: identifier 0, "nothing read".
   EXPECT_TRUE(base.SetLastRead(2, 0));
-  EXPECT_EQ(base.LastError(), kSquishBadIndex);
+  EXPECT_EQ(base.LastError(), BaseError::kSquishBadIndex);
   EXPECT_EQ(FileU32(Sql(), 8), 0u);
 
   // An index record that cannot be read (the file was cut by someone who
@@ -601,7 +607,7 @@ TEST_F(SquishBaseTest, SetLastReadStoresTheIdentifier) {
   ASSERT_TRUE(base.Acquire());
   CutFile(Sqi(), 12);
   EXPECT_FALSE(base.SetLastRead(1, 2));
-  EXPECT_EQ(base.LastError(), kFileErrorEndOfFile);
+  EXPECT_EQ(base.LastError(), BaseError::kEndOfFile);
   EXPECT_EQ(FileU32(Sql(), 4), 3u);
 }
 
@@ -645,7 +651,7 @@ TEST_F(SquishBaseTest, ChangeAttributesRewritesOnlyAChangeAndKeepsTheReadBitInTh
   EXPECT_EQ(base.ReadMessage(2)->attr, kAttrLocal | kAttrUidValid);
 
   EXPECT_EQ(base.ChangeAttributes(3, ~0u, 0), -1);
-  EXPECT_EQ(base.LastError(), kSquishBadIndex);
+  EXPECT_EQ(base.LastError(), BaseError::kSquishBadIndex);
 }
 
 TEST_F(SquishBaseTest, AFailedWriteLeavesTheBaseAsItWas) {
@@ -686,7 +692,7 @@ TEST_F(SquishBaseTest, AFailedWriteLeavesTheBaseAsItWas) {
   signal(SIGXFSZ, old_handler);
 
   EXPECT_FALSE(written);
-  EXPECT_EQ(base.LastError(), EFBIG);
+  EXPECT_EQ(base.LastError(), BaseError::FromFileError(EFBIG));
   EXPECT_EQ(EncodeBaseHeader(base.Header()), EncodeBaseHeader(header));
   EXPECT_EQ(base.Count(), 60);
   base.Release();
@@ -747,7 +753,7 @@ TEST_F(SquishBaseTest, AWriteThatRunsOutOfSpaceAtAnyPointLeavesTheBaseAsItWas) {
         Message copy = message;
         EXPECT_FALSE(base.WriteMessage(copy));
         EXPECT_TRUE(recorder.failed());
-        EXPECT_EQ(base.LastError(), ENOSPC);
+        EXPECT_EQ(base.LastError(), BaseError::FromFileError(ENOSPC));
         EXPECT_EQ(base.Count(), 3);
       }
       // Every byte the base used is as it was: the frame headers rewritten

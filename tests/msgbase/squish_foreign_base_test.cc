@@ -182,15 +182,15 @@ TEST_F(SquishForeignBaseTest, MessagesOtherProgramsAreStillWriting) {
   EXPECT_EQ(base.Count(), 4);
   EXPECT_NE(base.ReadMessage(1), nullptr);
   EXPECT_EQ(base.ReadMessage(2), nullptr);
-  EXPECT_EQ(base.LastError(), kSquishMessageBeingWritten);
+  EXPECT_EQ(base.LastError(), BaseError::kSquishMessageBeingWritten);
   EXPECT_EQ(base.ChangeAttributes(2, ~0u, kAttrSent), -1);
-  EXPECT_EQ(base.LastError(), kSquishMessageBeingWritten);
+  EXPECT_EQ(base.LastError(), BaseError::kSquishMessageBeingWritten);
   EXPECT_FALSE(base.DeleteMessage(2));
-  EXPECT_EQ(base.LastError(), kSquishMessageBeingWritten);
+  EXPECT_EQ(base.LastError(), BaseError::kSquishMessageBeingWritten);
   EXPECT_EQ(base.ReadMessage(3), nullptr);
-  EXPECT_EQ(base.LastError(), kSquishBadFrameType);
+  EXPECT_EQ(base.LastError(), BaseError::kSquishBadFrameType);
   EXPECT_FALSE(base.DeleteMessage(3));
-  EXPECT_EQ(base.LastError(), kSquishBadFrameType);
+  EXPECT_EQ(base.LastError(), BaseError::kSquishBadFrameType);
   EXPECT_NE(base.ReadMessage(4), nullptr);
   base.Release();
   EXPECT_EQ(FileBytes(Sqd()), data);
@@ -395,33 +395,38 @@ TEST_F(SquishDamageTest, DamagedFramesFailOnlyTheirOwnRead) {
   struct Case {
     const char* what;
     std::function<void()> damage;
-    int code;
+    BaseError code;
   };
   const uint32_t f = frame_[2];
   const uint32_t length = FrameAt(f).frame_length;
   const Case cases[] = {
-      {"index offset 0", [&] { PutFileU32(Sqi(), 12, 0); }, kSquishMessageBeingWritten},
-      {"index past the end", [&] { PutFileU32(Sqi(), 12, end_ + 1000); }, kSquishFrameOutOfBounds},
-      {"index at the end", [&] { PutFileU32(Sqi(), 12, end_ - 10); }, kSquishFrameOutOfBounds},
-      {"index into the header", [&] { PutFileU32(Sqi(), 12, 8); }, kSquishFrameOutOfBounds},
-      {"index inside a frame", [&] { PutFileU32(Sqi(), 12, f + 3); }, kSquishBadFrameSignature},
-      {"signature", [&] { FlipFileByte(Sqd(), f + 1); }, kSquishBadFrameSignature},
+      {"index offset 0", [&] { PutFileU32(Sqi(), 12, 0); }, BaseError::kSquishMessageBeingWritten},
+      {"index past the end", [&] { PutFileU32(Sqi(), 12, end_ + 1000); },
+       BaseError::kSquishFrameOutOfBounds},
+      {"index at the end", [&] { PutFileU32(Sqi(), 12, end_ - 10); },
+       BaseError::kSquishFrameOutOfBounds},
+      {"index into the header", [&] { PutFileU32(Sqi(), 12, 8); },
+       BaseError::kSquishFrameOutOfBounds},
+      {"index inside a frame", [&] { PutFileU32(Sqi(), 12, f + 3); },
+       BaseError::kSquishBadFrameSignature},
+      {"signature", [&] { FlipFileByte(Sqd(), f + 1); }, BaseError::kSquishBadFrameSignature},
       {"type being written", [&] { PutFileU16(Sqd(), f + kFrameTypeOffset, 3); },
-       kSquishBadFrameType},
-      {"type free", [&] { PutFileU16(Sqd(), f + kFrameTypeOffset, 1); }, kSquishBadFrameType},
+       BaseError::kSquishBadFrameType},
+      {"type free", [&] { PutFileU16(Sqd(), f + kFrameTypeOffset, 1); },
+       BaseError::kSquishBadFrameType},
       {"frame length past the end", [&] { PutFileU32(Sqd(), f + kFrameLengthOffset, 0xFFFFFF00); },
-       kSquishFrameOutOfBounds},
+       BaseError::kSquishFrameOutOfBounds},
       {"message length past the frame",
        [&] { PutFileU32(Sqd(), f + kFrameMessageLengthOffset, length + 1); },
-       kSquishFrameOutOfBounds},
+       BaseError::kSquishFrameOutOfBounds},
       {"control length huge", [&] { PutFileU32(Sqd(), f + kFrameControlLengthOffset, 0xFFFFFFFF); },
-       kSquishFrameOutOfBounds},
+       BaseError::kSquishFrameOutOfBounds},
       {"control length past the frame",
        [&] {
          PutFileU32(Sqd(), f + kFrameControlLengthOffset,
                     static_cast<uint32_t>(length - kMessageHeaderSize + 1));
        },
-       kSquishFrameOutOfBounds},
+       BaseError::kSquishFrameOutOfBounds},
   };
   for (const Case& c : cases) {
     Restore();
@@ -447,7 +452,7 @@ TEST_F(SquishDamageTest, WritesAndDeletesThatMeetDamageChangeNothing) {
     const char* what;
     std::function<void()> damage;
     std::function<bool(SquishBase&)> operation;
-    int code;
+    BaseError code;
   };
   auto write = [](SquishBase& base) {
     Message msg = NewMessage("new");
@@ -456,23 +461,23 @@ TEST_F(SquishDamageTest, WritesAndDeletesThatMeetDamageChangeNothing) {
   auto delete_second = [](SquishBase& base) { return base.DeleteMessage(2); };
   const Case cases[] = {
       {"last frame signature", [&] { FlipFileByte(Sqd(), frame_[3]); }, write,
-       kSquishBadFrameSignature},
+       BaseError::kSquishBadFrameSignature},
       {"last frame free", [&] { PutFileU16(Sqd(), frame_[3] + kFrameTypeOffset, 1); }, write,
-       kSquishBadFrameType},
+       BaseError::kSquishBadFrameType},
       {"last frame past the end", [&] { PutFileU32(Sqd(), kLastFrameOffset, end_); }, write,
-       kSquishFrameOutOfBounds},
+       BaseError::kSquishFrameOutOfBounds},
       {"next frame signature", [&] { FlipFileByte(Sqd(), frame_[3] + 2); }, delete_second,
-       kSquishBadFrameSignature},
+       BaseError::kSquishBadFrameSignature},
       {"previous frame being written", [&] { PutFileU16(Sqd(), frame_[1] + kFrameTypeOffset, 3); },
-       delete_second, kSquishBadFrameType},
+       delete_second, BaseError::kSquishBadFrameType},
       {"free tail on a message frame", [&] { PutFileU32(Sqd(), kLastFreeFrameOffset, frame_[1]); },
-       delete_second, kSquishBadFrameType},
+       delete_second, BaseError::kSquishBadFrameType},
       {"frame linked to itself",
        [&] { PutFileU32(Sqd(), frame_[2] + kFrameNextOffset, frame_[2]); }, delete_second,
-       kSquishFrameOutOfBounds},
+       BaseError::kSquishFrameOutOfBounds},
       {"previous link past the end",
        [&] { PutFileU32(Sqd(), frame_[2] + kFramePrevOffset, end_ + 28); }, delete_second,
-       kSquishFrameOutOfBounds},
+       BaseError::kSquishFrameOutOfBounds},
   };
   for (const Case& c : cases) {
     Restore();
