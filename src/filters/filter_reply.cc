@@ -24,11 +24,12 @@ namespace {
 bool EncodeReplyFile(const MessageFilter& filter, std::string* encoded) {
   *encoded = TempFileName();
   if (encoded->empty()) return false;
-  UueLineEnd = std::string(1, '\r');
-  UueWithEas = (filter.options & kReplyEas) != 0;
-  UueShowProgress = false;
-  if (!UuencodeFile(filter.reply_file, *encoded) &&
-      (UueError == kUueErrorSource || UueError == kUueErrorOutput)) {
+  UuencodeOptions options;
+  options.line_end = std::string(1, '\r');
+  options.with_eas = (filter.options & kReplyEas) != 0;
+  options.show_progress = false;
+  const UuencodeResult result = UuencodeFile(filter.reply_file, *encoded, options);
+  if (result.error == kUueErrorSource || result.error == kUueErrorOutput) {
     platform::RemoveFile(*encoded);
     return false;
   }

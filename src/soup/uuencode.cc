@@ -18,12 +18,6 @@
 
 namespace morvex {
 
-std::string UueLineEnd = "\r\n";
-bool UueWithEas = false;
-bool UueShowProgress = true;
-int UueError = 0;
-std::string UueErrorFile;
-
 namespace {
 
 constexpr size_t kBytesPerLine = 45;
@@ -32,12 +26,6 @@ constexpr size_t kBlockSize = 11520;
 // The output of one block: 256 lines of at most 61 characters and a line end.
 constexpr size_t kBlockOutputReserve = (kBlockSize / kBytesPerLine) * (1 + 60 + 2);
 
-bool Fail(int code, const std::string& file) {
-  UueError = code;
-  UueErrorFile = file;
-  return false;
-}
-
 // A six-bit value as a character of the encoded text; 0 becomes the grave
 // accent instead of a blank.
 char EncodeSixBits(unsigned value) {
@@ -45,7 +33,8 @@ char EncodeSixBits(unsigned value) {
   return value == 0 ? '`' : static_cast<char>(' ' + value);
 }
 
-void AppendEncodedLine(const unsigned char* data, size_t count, std::string* out) {
+void AppendEncodedLine(const unsigned char* data, size_t count, const std::string& line_end,
+                       std::string* out) {
   out->push_back(EncodeSixBits(static_cast<unsigned>(count)));
   for (size_t i = 0; i < count; i += 3) {
     unsigned b0 = data[i];
@@ -56,25 +45,27 @@ void AppendEncodedLine(const unsigned char* data, size_t count, std::string* out
     out->push_back(EncodeSixBits((b1 << 2) | (b2 >> 6)));
     out->push_back(EncodeSixBits(b2));
   }
-  *out += UueLineEnd;
+  *out += line_end;
 }
 
 // The name as the begin line shows it: control characters made harmless,
 // quoted when it holds a blank.
-std::string BeginLine(const std::string& name) {
+std::string BeginLine(const std::string& name, const std::string& line_end) {
   std::string shown = name;
   for (char& c : shown) {
     unsigned char byte = static_cast<unsigned char>(c);
     if (byte < ' ' || byte == 0x7F) c = '_';
   }
   if (shown.find(' ') != std::string::npos) shown = "\"" + shown + "\"";
-  return "begin 644 " + shown + UueLineEnd;
+  return "begin 644 " + shown + line_end;
 }
 
-// The output file, its name and the count of data lines written to it.
+// The output file, its name, how it is written and the count of data lines
+// written to it.
 struct Output {
   platform::File file;
   std::string name;
+  const UuencodeOptions& options;
   long lines = 0;
 
   bool Write(const std::string& text) {
@@ -87,26 +78,27 @@ enum class EncodeResult { kOk, kReadFailed, kWriteFailed };
 
 // Encodes the open `input` under `name` into the output.
 EncodeResult EncodeInput(SharedFile* input, const std::string& name, Output* output) {
-  if (!output->Write(BeginLine(name))) return EncodeResult::kWriteFailed;
+  const std::string& line_end = output->options.line_end;
+  if (!output->Write(BeginLine(name, line_end))) return EncodeResult::kWriteFailed;
   std::vector<unsigned char> block(kBlockSize);
   std::string text;
   text.reserve(kBlockOutputReserve);
   for (;;) {
     size_t count = 0;
     if (!input->Read(block.data(), block.size(), &count)) {
-      if (FileError() == kFileErrorEndOfFile) break;
+      if (input->error() == kFileErrorEndOfFile) break;
       return EncodeResult::kReadFailed;
     }
     text.clear();
     for (size_t start = 0; start < count; start += kBytesPerLine) {
       size_t line = count - start < kBytesPerLine ? count - start : kBytesPerLine;
-      AppendEncodedLine(block.data() + start, line, &text);
+      AppendEncodedLine(block.data() + start, line, line_end, &text);
       ++output->lines;
     }
     if (!output->Write(text)) return EncodeResult::kWriteFailed;
-    if (UueShowProgress) ShowProgress(std::to_string(output->lines));
+    if (output->options.show_progress) ShowProgress(std::to_string(output->lines));
   }
-  if (!output->Write("`" + UueLineEnd + "end" + UueLineEnd)) return EncodeResult::kWriteFailed;
+  if (!output->Write("`" + line_end + "end" + line_end)) return EncodeResult::kWriteFailed;
   return EncodeResult::kOk;
 }
 
@@ -148,32 +140,33 @@ bool RunEaTool(const std::string& tool, const std::string& source, const std::st
 
 // Splits the attributes of `source` off into a hold file, encodes that under
 // "EAs.for." + `name` after an empty line, and joins them back.
-bool EncodeAttributes(const std::string& source, const std::string& name, Output* output) {
+UuencodeResult EncodeAttributes(const std::string& source, const std::string& name,
+                                Output* output) {
   std::string hold = TempFileName();
-  if (hold.empty()) return Fail(kUueErrorHold, TempDir());
+  if (hold.empty()) return {kUueErrorHold, TempDir()};
   std::string tool = FindEaTool();
   if (tool.empty()) {
     platform::RemoveFile(hold);
-    return Fail(kUueErrorNoEaTool, std::string());
+    return {kUueErrorNoEaTool, std::string()};
   }
   // A failed split leaves the attributes on the source (eautil removes them
   // only once the hold file is safely written), so there is nothing to join.
   if (!RunEaTool(tool, source, hold, "/s")) {
     platform::RemoveFile(hold);
-    return Fail(kUueErrorSplit, source);
+    return {kUueErrorSplit, source};
   }
 
-  bool ok = true;
-  if (!output->Write(UueLineEnd)) {
-    ok = Fail(kUueErrorOutput, output->name);
+  UuencodeResult result;
+  if (!output->Write(output->options.line_end)) {
+    result = {kUueErrorOutput, output->name};
   } else {
     SharedFile input(hold, kSharedRead);
     if (!input.is_open()) {
-      ok = Fail(kUueErrorHold, hold);
+      result = {kUueErrorHold, hold};
     } else {
-      EncodeResult result = EncodeInput(&input, kEaHoldEncodedPrefix + name, output);
-      if (result == EncodeResult::kReadFailed) ok = Fail(kUueErrorHold, hold);
-      if (result == EncodeResult::kWriteFailed) ok = Fail(kUueErrorOutput, output->name);
+      EncodeResult encoded = EncodeInput(&input, kEaHoldEncodedPrefix + name, output);
+      if (encoded == EncodeResult::kReadFailed) result = {kUueErrorHold, hold};
+      if (encoded == EncodeResult::kWriteFailed) result = {kUueErrorOutput, output->name};
     }
   }
 
@@ -184,7 +177,7 @@ bool EncodeAttributes(const std::string& source, const std::string& name, Output
     ReportError(g.config_location,
                 "Could not rejoin attributes! Those of " + source + " are kept in " + hold);
   }
-  return ok;
+  return result;
 }
 
 }  // namespace
@@ -204,34 +197,35 @@ std::string UueOutputName(const std::string& source, const std::string& target) 
   return name + ".uue";
 }
 
-bool UuencodeFile(const std::string& source, const std::string& target) {
-  UueError = 0;
-  UueErrorFile.clear();
+UuencodeResult UuencodeFile(const std::string& source, const std::string& target,
+                            const UuencodeOptions& options) {
   std::string output_name = UueOutputName(source, target);
   PathParts parts = SplitPath(source);
   std::string name = parts.name + parts.extension;
 
-  Output output;
-  output.name = output_name;
+  Output output{.file = {}, .name = output_name, .options = options};
   {
     SharedFile input(source, kSharedRead);
-    if (!input.is_open()) return Fail(kUueErrorSource, source);
+    if (!input.is_open()) return {kUueErrorSource, source};
     if (output.file.CreateTruncate(output_name) != platform::kOk) {
-      return Fail(kUueErrorOutput, output_name);
+      return {kUueErrorOutput, output_name};
     }
-    EncodeResult result = EncodeInput(&input, name, &output);
-    if (result == EncodeResult::kReadFailed) return Fail(kUueErrorSource, source);
-    if (result == EncodeResult::kWriteFailed) return Fail(kUueErrorOutput, output_name);
+    EncodeResult encoded = EncodeInput(&input, name, &output);
+    if (encoded == EncodeResult::kReadFailed) return {kUueErrorSource, source};
+    if (encoded == EncodeResult::kWriteFailed) return {kUueErrorOutput, output_name};
   }
 
-  bool ok = !UueWithEas || EncodeAttributes(source, name, &output);
-  if (output.file.Close() != platform::kOk && ok) ok = Fail(kUueErrorOutput, output_name);
-  if (!ok) return false;
-  if (UueShowProgress) {
+  UuencodeResult result;
+  if (options.with_eas) result = EncodeAttributes(source, name, &output);
+  if (output.file.Close() != platform::kOk && result.ok()) {
+    result = {kUueErrorOutput, output_name};
+  }
+  if (!result.ok()) return result;
+  if (options.show_progress) {
     ClearProgress();
     ConsoleLine("Done uuencoding " + source + " to " + output_name);
   }
-  return true;
+  return result;
 }
 
 }  // namespace morvex

@@ -94,16 +94,14 @@ void MakeExecutable(const std::string& path, const std::string& script) {
 class UuencodeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    UueLineEnd = "\r\n";
-    UueWithEas = false;
-    UueShowProgress = false;
+    options_.show_progress = false;
     std::filesystem::create_directory(guard_.cwd / "tmp");
     guard_.SetEnv("TMP", guard_.cwd / "tmp/");
   }
-  void TearDown() override {
-    UueLineEnd = "\r\n";
-    UueWithEas = false;
-    UueShowProgress = true;
+  // Encodes with options_, keeping the result in result_; true on success.
+  bool Uuencode(const std::string& source, const std::string& target) {
+    result_ = UuencodeFile(source, target, options_);
+    return result_.ok();
   }
 
   // Encodes `bytes`, stored as `name` in the current directory, into
@@ -111,8 +109,8 @@ class UuencodeTest : public ::testing::Test {
   std::string Encode(const std::string& name, const std::string& bytes,
                      const std::string& target = "out.uue") {
     WriteFile(guard_.cwd / name, bytes);
-    EXPECT_TRUE(UuencodeFile(name, target)) << UueError << " " << UueErrorFile;
-    EXPECT_EQ(UueError, 0);
+    EXPECT_TRUE(Uuencode(name, target)) << result_.error << " " << result_.file;
+    EXPECT_EQ(result_.error, kUueOk);
     return ReadFile(guard_.cwd / UueOutputName(name, target));
   }
 
@@ -123,6 +121,8 @@ class UuencodeTest : public ::testing::Test {
   bool TempDirIsEmpty() { return std::filesystem::is_empty(guard_.cwd / "tmp"); }
 
   RunStateGuard guard_;
+  UuencodeOptions options_;
+  UuencodeResult result_;
 };
 
 TEST_F(UuencodeTest, StandardEncoding) {
@@ -143,7 +143,7 @@ TEST_F(UuencodeTest, StandardEncoding) {
       {abc45 + "a", {"begin 644 data.bin", "M" + encoded_abc45, "!80``", "`", "end"}},
   };
   for (const char* line_end : {"\r\n", "\r"}) {
-    UueLineEnd = line_end;
+    options_.line_end = line_end;
     for (const Case& c : cases) {
       std::string text = Encode("data.bin", c.bytes);
       EXPECT_EQ(text, Lines(c.lines, line_end)) << c.bytes.size() << " bytes";
@@ -202,9 +202,9 @@ TEST_F(UuencodeTest, OutputNames) {
   // The file is written under that name.
   std::filesystem::create_directory(guard_.cwd / "files");
   WriteFile(guard_.cwd / "files/report.txt", "x");
-  ASSERT_TRUE(UuencodeFile("files/report.txt", ""));
+  ASSERT_TRUE(Uuencode("files/report.txt", ""));
   EXPECT_TRUE(guard_.cwd.Exists("report.uue"));
-  ASSERT_TRUE(UuencodeFile("files/report.txt", "files/Sent.UUE"));
+  ASSERT_TRUE(Uuencode("files/report.txt", "files/Sent.UUE"));
   EXPECT_TRUE(guard_.cwd.Exists("files/Sent.uue"));
 }
 
@@ -236,23 +236,23 @@ TEST_F(UuencodeTest, EveryLengthDecodesBack) {
 }
 
 TEST_F(UuencodeTest, Failures) {
-  EXPECT_FALSE(UuencodeFile("missing.txt", "out.uue"));
-  EXPECT_EQ(UueError, kUueErrorSource);
-  EXPECT_EQ(UueErrorFile, "missing.txt");
+  EXPECT_FALSE(Uuencode("missing.txt", "out.uue"));
+  EXPECT_EQ(result_.error, kUueErrorSource);
+  EXPECT_EQ(result_.file, "missing.txt");
   EXPECT_FALSE(guard_.cwd.Exists("out.uue"));
 
   WriteFile(guard_.cwd / "there.txt", "x");
-  EXPECT_FALSE(UuencodeFile("there.txt", "no/such/dir/out.uue"));
-  EXPECT_EQ(UueError, kUueErrorOutput);
-  EXPECT_EQ(UueErrorFile, "no/such/dir/out.uue");
+  EXPECT_FALSE(Uuencode("there.txt", "no/such/dir/out.uue"));
+  EXPECT_EQ(result_.error, kUueErrorOutput);
+  EXPECT_EQ(result_.file, "no/such/dir/out.uue");
 
-  EXPECT_TRUE(UuencodeFile("there.txt", "out.uue"));
-  EXPECT_EQ(UueError, 0);
-  EXPECT_EQ(UueErrorFile, "");
+  EXPECT_TRUE(Uuencode("there.txt", "out.uue"));
+  EXPECT_EQ(result_.error, kUueOk);
+  EXPECT_EQ(result_.file, "");
 }
 
 TEST_F(UuencodeTest, Progress) {
-  UueShowProgress = true;
+  options_.show_progress = true;
   Encode("data.bin", std::string(20000, 'x'));
   EXPECT_EQ(guard_.console.out, "");  // not a terminal: nothing
 
@@ -265,7 +265,7 @@ TEST_F(UuencodeTest, Progress) {
   EXPECT_NE(guard_.console.out.find("Done uuencoding data.bin to out.uue\n"), std::string::npos);
 
   guard_.console.out.clear();
-  UueShowProgress = false;
+  options_.show_progress = false;
   Encode("data.bin", std::string(20000, 'x'));
   EXPECT_EQ(guard_.console.out, "");
 }
@@ -276,7 +276,7 @@ class UuencodeEaTest : public UuencodeTest {
  protected:
   void SetUp() override {
     UuencodeTest::SetUp();
-    UueWithEas = true;
+    options_.with_eas = true;
     g.program_dir = morvex::testing::BuildDir() + "/";
   }
 
@@ -313,8 +313,8 @@ TEST_F(UuencodeEaTest, AttributesFollowAsASecondFile) {
   ASSERT_TRUE(morvex::testing::SetUserAttributes(source, attributes));
 
   for (const std::string line_end : {"\r\n", "\r"}) {
-    UueLineEnd = line_end;
-    ASSERT_TRUE(UuencodeFile(source, "out.uue")) << UueError;
+    options_.line_end = line_end;
+    ASSERT_TRUE(Uuencode(source, "out.uue")) << result_.error;
     std::string file, held;
     ASSERT_TRUE(SplitOutput(guard_.cwd.Read("out.uue"), line_end, &file, &held));
     const std::string begin_file = "begin 644 \"Report Two.Txt\"" + line_end;
@@ -338,7 +338,7 @@ TEST_F(UuencodeEaTest, ToolAlongPathOnly) {
   WriteFile(guard_.cwd / "plain.txt", "x");
   g.program_dir = guard_.cwd / "empty/";
   guard_.SetEnv("PATH", guard_.cwd / "empty:" + morvex::testing::BuildDir());
-  ASSERT_TRUE(UuencodeFile("plain.txt", "out.uue")) << UueError;
+  ASSERT_TRUE(Uuencode("plain.txt", "out.uue")) << result_.error;
   std::string file, held;
   ASSERT_TRUE(SplitOutput(guard_.cwd.Read("out.uue"), "\r\n", &file, &held));
   if (!kUudecode.empty()) {
@@ -348,9 +348,9 @@ TEST_F(UuencodeEaTest, ToolAlongPathOnly) {
   g.program_dir.clear();
   MakeExecutable(guard_.cwd / "eautil", "#!/bin/sh\nexit 0\n");
   guard_.SetEnv("PATH", guard_.cwd / "empty");
-  EXPECT_FALSE(UuencodeFile("plain.txt", "out.uue"));
-  EXPECT_EQ(UueError, kUueErrorNoEaTool);
-  EXPECT_EQ(UueErrorFile, "");
+  EXPECT_FALSE(Uuencode("plain.txt", "out.uue"));
+  EXPECT_EQ(result_.error, kUueErrorNoEaTool);
+  EXPECT_EQ(result_.file, "");
   EXPECT_TRUE(TempDirIsEmpty());
   // The file itself is encoded all the same.
   EXPECT_EQ(guard_.cwd.Read("out.uue"), "begin 644 plain.txt\r\n!>```\r\n`\r\nend\r\n");
@@ -363,23 +363,23 @@ TEST_F(UuencodeEaTest, FailingTool) {
 
   // The split fails: code 4, no second file, the hold file removed.
   MakeExecutable(guard_.cwd / "bin/eautil", "#!/bin/sh\nexit 3\n");
-  EXPECT_FALSE(UuencodeFile("plain.txt", "out.uue"));
-  EXPECT_EQ(UueError, kUueErrorSplit);
-  EXPECT_EQ(UueErrorFile, "plain.txt");
+  EXPECT_FALSE(Uuencode("plain.txt", "out.uue"));
+  EXPECT_EQ(result_.error, kUueErrorSplit);
+  EXPECT_EQ(result_.file, "plain.txt");
   EXPECT_EQ(guard_.cwd.Read("out.uue"), "begin 644 plain.txt\r\n!>```\r\n`\r\nend\r\n");
   EXPECT_TRUE(TempDirIsEmpty());
 
   // The tool cannot be started at all.
   MakeExecutable(guard_.cwd / "bin/eautil", "#!/no/such/interpreter\n");
-  EXPECT_FALSE(UuencodeFile("plain.txt", "out.uue"));
-  EXPECT_EQ(UueError, kUueErrorSplit);
+  EXPECT_FALSE(Uuencode("plain.txt", "out.uue"));
+  EXPECT_EQ(result_.error, kUueErrorSplit);
 
   // The join fails: still a success, but reported, and the hold file with
   // the attributes is kept.
   MakeExecutable(guard_.cwd / "bin/eautil",
                  "#!/bin/sh\ncase \"$3\" in /s) printf held > \"$2\"; exit 0;; esac\nexit 1\n");
-  EXPECT_TRUE(UuencodeFile("plain.txt", "out.uue"));
-  EXPECT_EQ(UueError, 0);
+  EXPECT_TRUE(Uuencode("plain.txt", "out.uue"));
+  EXPECT_EQ(result_.error, kUueOk);
   EXPECT_NE(guard_.console.err.find("Could not rejoin attributes!"), std::string::npos);
   std::vector<std::filesystem::path> kept;
   for (const auto& entry : std::filesystem::directory_iterator(guard_.cwd / "tmp")) {
