@@ -193,11 +193,11 @@ bool Area::OpenBase() {
                                                       : MsgDirBase::Create(path, options, &created);
   if (!error.ok()) {
     FatalError(MessageText(kMsgMessageAreaHeading, tag),
-               MessageText(kMsgCannotOpenBase, error.ToString()));
+               MessageText(kMsgCannotOpenBase, Params({path, error.ToString()})));
   }
   if (!created->Acquire()) {
     ReportError(MessageText(kMsgMessageBaseOfArea, tag),
-                MessageText(kMsgBaseReportsError, created->LastError().ToString()));
+                MessageText(kMsgCannotOpenBase, Params({path, created->LastError().ToString()})));
     return false;
   }
   base = std::move(created);

@@ -80,7 +80,7 @@ void PostAnnouncement(FileFilter& filter) {
   if (!area.base->WriteMessage(message)) {
     FatalError(MessageText(kMsgFileAnnouncement),
                MessageText(kMsgCannotWriteIntoArea,
-                           Params({area.base->LastError().ToString(), filter.target})));
+                           Params({area.base->LastError().ToString(), filter.target, area.path})));
   }
   NoteAreaWritten(area);
 }

@@ -24,8 +24,9 @@ void MarkAreaRead(Area& area) {
   MessageBase& base = *area.base;
   const int32_t count = base.Count();
   if (count < 0 || !base.SetLastRead(area.ScanUserNumber(), count)) {
-    ReportError(MessageText(kMsgMessageBaseOfArea, area.tag),
-                MessageText(kMsgBaseReportsError, base.LastError().ToString()));
+    ReportError(
+        MessageText(kMsgMessageBaseOfArea, area.tag),
+        MessageText(kMsgCannotStoreLastRead, Params({area.path, base.LastError().ToString()})));
   }
   area.CloseBase();
 }

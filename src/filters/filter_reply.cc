@@ -83,7 +83,7 @@ bool SendFilterReply(const MessageFilter& filter, const Message& message, Area& 
   if (!target.base->WriteMessage(*reply)) {
     FatalError(g.config_location,
                MessageText(kMsgCannotWriteIntoArea,
-                           Params({target.base->LastError().ToString(), target.tag})));
+                           Params({target.base->LastError().ToString(), target.tag, target.path})));
   }
   NoteAreaWritten(target);
   return true;

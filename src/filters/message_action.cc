@@ -62,12 +62,17 @@ void ParseTargetOptions(std::string rest, MessageAction* action) {
 void ReportWriteFailure(const Area& target) {
   ReportError(g.config_location,
               MessageText(kMsgCannotWriteIntoArea,
-                          Params({target.base->LastError().ToString(), target.tag})));
+                          Params({target.base->LastError().ToString(), target.tag, target.path})));
 }
 
-// True when the message was deleted.
+// True when the message was deleted; a failure is reported.
 bool DeleteMessage(int32_t index, Area& area, bool& removed) {
-  if (!area.base->DeleteMessage(index)) return false;
+  if (!area.base->DeleteMessage(index)) {
+    ReportError(g.config_location,
+                MessageText(kMsgCannotDeleteMessage, Params({IntToStr(index), area.path,
+                                                             area.base->LastError().ToString()})));
+    return false;
+  }
   removed = true;
   return true;
 }

@@ -76,7 +76,11 @@ void ApplyFilter(MessageFilter& filter, Message& message, int32_t index, Area& a
 void StorePosition(Area& area, int32_t start, int32_t position) {
   if (position == start) return;
   if (g.settings.debug) LogLine(MessageText(kMsgScanPointerMoved, IntToStr(position - start)));
-  area.base->SetLastRead(area.ScanUserNumber(), position);
+  if (!area.base->SetLastRead(area.ScanUserNumber(), position)) {
+    ReportError(g.config_location,
+                MessageText(kMsgCannotStoreLastRead,
+                            Params({area.path, area.base->LastError().ToString()})));
+  }
 }
 
 // Ends the run on a termination signal, keeping the position reached.
@@ -110,7 +114,7 @@ int32_t ScanMessages(const ActiveFilters& active, Area& area, int32_t start,
       } else {
         ReportError(g.config_location,
                     MessageText(kMsgCannotReadMessage,
-                                Params({IntToStr(index), base.LastError().ToString()})));
+                                Params({IntToStr(index), base.LastError().ToString(), area.path})));
       }
       return index - 1;
     }

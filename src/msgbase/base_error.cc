@@ -2,10 +2,52 @@
 
 #include <ostream>
 
+#include "config/message_catalog.h"
 #include "platform/system_error.h"
 #include "support/shared_file.h"
 
 namespace morvex {
+namespace {
+
+// The words of one of Morvex's own kinds, from the language file.
+std::string WordsOf(BaseError::Kind kind) {
+  switch (kind) {
+    case BaseError::kNotOpen:
+      return MessageText(kMsgReasonBaseNotOpen);
+    case BaseError::kSquishIndexTooShort:
+      return MessageText(kMsgReasonSquishIndexTooShort);
+    case BaseError::kSquishDataTooShort:
+      return MessageText(kMsgReasonSquishDataTooShort);
+    case BaseError::kSquishCountMismatch:
+      return MessageText(kMsgReasonSquishCountMismatch);
+    case BaseError::kSquishBadFrameHeaderSize:
+      return MessageText(kMsgReasonSquishFrameHeaderSize);
+    case BaseError::kSquishBadFrameSignature:
+      return MessageText(kMsgReasonSquishFrameSignature);
+    case BaseError::kSquishBadFrameType:
+      return MessageText(kMsgReasonSquishFrameType);
+    case BaseError::kSquishBadIndex:
+      return MessageText(kMsgReasonSquishBadIndex);
+    case BaseError::kSquishMessageBeingWritten:
+      return MessageText(kMsgReasonSquishBeingWritten);
+    case BaseError::kSquishFrameOutOfBounds:
+      return MessageText(kMsgReasonSquishFrameOutOfBounds);
+    case BaseError::kMsgDirBadIndex:
+      return MessageText(kMsgReasonMsgDirBadIndex);
+    case BaseError::kMsgDirMissing:
+      return MessageText(kMsgReasonMsgDirMissing);
+    case BaseError::kLockTimeOut:
+      return MessageText(kMsgReasonLockTimeOut);
+    case BaseError::kEndOfFile:
+      return MessageText(kMsgReasonFileEndsEarly);
+    case BaseError::kOk:
+    case BaseError::kSystem:
+      break;
+  }
+  return std::string();
+}
+
+}  // namespace
 
 BaseError BaseError::FromFileError(int code) {
   if (code == platform::kOk) return BaseError();
@@ -47,14 +89,9 @@ int BaseError::code() const {
 }
 
 std::string BaseError::ToString() const {
-  switch (kind_) {
-    case kLockTimeOut:
-    case kEndOfFile:
-    case kSystem:
-      return FormatFileError(code());
-    default:
-      return std::to_string(code());
-  }
+  if (ok()) return "0";
+  if (kind_ == kSystem) return platform::FormatSystemError(system_error_);
+  return std::to_string(code()) + " (" + WordsOf(kind_) + ")";
 }
 
 std::ostream& operator<<(std::ostream& out, const BaseError& error) {

@@ -66,9 +66,11 @@ class BaseError {
   int system_error() const { return system_error_; }
   // The number reports show (see above); 0 for success.
   int code() const;
-  // The error as reports show it: the number of Morvex's own kinds alone
-  // ("2000"), the number of the others with the system's description
-  // ("2 (No such file or directory)").
+  // The error as reports show it: the number, then what it means in words,
+  // in the language of the messages for Morvex's own kinds ("2000 (the index
+  // file .sqi holds fewer records than the base has messages)"), the
+  // system's English description for the others ("2 (No such file or
+  // directory)"). "0" for success.
   std::string ToString() const;
 
   friend bool operator==(const BaseError&, const BaseError&) = default;

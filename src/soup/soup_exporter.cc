@@ -78,9 +78,10 @@ class AreaExport {
   void ExportMessage(SharedFile& packet, int32_t index) {
     std::unique_ptr<Message> message = area_.base->ReadMessage(index);
     if (message == nullptr) {
-      FatalError(g.config_location,
-                 MessageText(kMsgCannotReadMessage,
-                             Params({IntToStr(index), area_.base->LastError().ToString()})));
+      FatalError(
+          g.config_location,
+          MessageText(kMsgCannotReadMessage,
+                      Params({IntToStr(index), area_.base->LastError().ToString(), area_.path})));
     }
     std::string record(soup_format::kLengthSize, '\0');
     FormatReplyMessage(*message, area_name_, news_, &record);
@@ -90,7 +91,8 @@ class AreaExport {
     }
     if (area_.base->ChangeAttributes(index, kAllAttributes, kAttrSent) < 0) {
       ReportError(g.config_location,
-                  MessageText(kMsgBaseReportsError, area_.base->LastError().ToString()));
+                  MessageText(kMsgBaseReportsError,
+                              Params({area_.path, area_.base->LastError().ToString()})));
     }
   }
 

@@ -107,8 +107,8 @@ class MessageWriter {
       if (written_areas_ != nullptr) written_areas_->Insert(area_name_);
     } else {
       ReportError(g.config_location,
-                  MessageText(kMsgCannotWriteIntoArea,
-                              Params({area_.base->LastError().ToString(), area_name_})));
+                  MessageText(kMsgCannotWriteIntoArea, Params({area_.base->LastError().ToString(),
+                                                               area_name_, area_.path})));
       ++result_.failed;
     }
   }

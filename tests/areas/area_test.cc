@@ -256,15 +256,22 @@ TEST_F(AreaTest, OpenBaseCountsItsUsers) {
 TEST_F(AreaTest, OpenBaseFailures) {
   std::unique_ptr<Area> area = Parse("AREA NET \"Net\" FN " + Path("missing"));
   EXPECT_EQ(Run([&] { area->OpenBase(); }), 1);
-  EXPECT_EQ(err(), FatalReport(MessageText(kMsgMessageAreaHeading, "NET"),
-                               MessageText(kMsgCannotOpenBase, "3")));
+  EXPECT_EQ(
+      err(),
+      FatalReport(
+          MessageText(kMsgMessageAreaHeading, "NET"),
+          MessageText(kMsgCannotOpenBase,
+                      Params({Path("missing"), BaseError(BaseError::kMsgDirMissing).ToString()}))));
 
   area = Parse("AREA ECHO \"Echo\" ME " + Path("missing/echo"));
   EXPECT_EQ(Run([&] { area->OpenBase(); }), 1);
-  EXPECT_EQ(err(), FatalReport(
-                       MessageText(kMsgMessageAreaHeading, "ECHO"),
-                       MessageText(kMsgCannotOpenBase,
-                                   BaseError::FromFileError(platform::kErrorNotFound).ToString())));
+  EXPECT_EQ(
+      err(),
+      FatalReport(
+          MessageText(kMsgMessageAreaHeading, "ECHO"),
+          MessageText(kMsgCannotOpenBase,
+                      Params({Path("missing/echo"),
+                              BaseError::FromFileError(platform::kErrorNotFound).ToString()}))));
 
   // A base whose header does not fit its files cannot be acquired: reported,
   // and the area stays closed.
@@ -276,7 +283,11 @@ TEST_F(AreaTest, OpenBaseFailures) {
   EXPECT_FALSE(opened);
   EXPECT_EQ(area->base, nullptr);
   EXPECT_EQ(area->open_count, 0);
-  EXPECT_NE(err().find(MessageText(kMsgMessageBaseOfArea, "DAMAGED")), std::string::npos) << err();
+  EXPECT_EQ(err(),
+            Report(MessageText(kMsgMessageBaseOfArea, "DAMAGED"),
+                   MessageText(kMsgCannotOpenBase,
+                               Params({Path("damaged"),
+                                       BaseError(BaseError::kSquishDataTooShort).ToString()}))));
 }
 
 TEST_F(AreaTest, NewMessagesCarryTheAreasIdentity) {

@@ -19,6 +19,7 @@
 #include "msgbase/squish_base.h"
 #include "msgbase/squish_format.h"
 #include "msgbase/squish_test_util.h"
+#include "support/shared_file.h"
 #include "testutil/english_texts.h"
 #include "testutil/run_morvex.h"
 #include "testutil/temp_dir.h"
@@ -315,9 +316,9 @@ TEST(MessageFiltersE2eTest, AMoveThatTheTargetRefusesKeepsTheMessage) {
   RunResult r = system.Run();
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(system.Subjects("src.sq"), (std::vector<std::string>{"one", "two"}));
-  const std::string refused =
-      Report(English(kMsgMessageArea, {"SRC"}),
-             English(kMsgCannotWriteIntoArea, {"27 (File too large)", "FULL"}));
+  const std::string refused = Report(
+      English(kMsgMessageArea, {"SRC"}),
+      English(kMsgCannotWriteIntoArea, {"27 (File too large)", "FULL", system.dir() / "full.sq"}));
   EXPECT_EQ(r.err, refused + refused);
   EXPECT_FALSE(Contains(system.Log(), English(kMsgMessagesMoved, {"1"})));
   EXPECT_EQ(system.LastRead("src.sq"), 2);
@@ -500,8 +501,9 @@ TEST(MessageFiltersE2eTest, RepliesGoToTheEchoAreaOrTheNetmailAreaAndAreNotExami
   auto general = system.Messages("general.sq");
   ASSERT_EQ(general.size(), 6u);
   // The body as one text (the base wraps long lines when it reads them).
-  const std::string body = "Version " + MorvexVersion() + ", {Unknown}\rFirst line of the answer\r\r" +
-                           std::string(254, 'x') + std::string(46, 'x') + "\rBye\r\r" +
+  const std::string body = "Version " + MorvexVersion() +
+                           ", {Unknown}\rFirst line of the answer\r\r" + std::string(254, 'x') +
+                           std::string(46, 'x') + "\rBye\r\r" +
                            " * Origin: The General BBS (2:123/4)\r";
   const char* const names[] = {"Ann", "Bob", "Cid"};
   for (int i = 0; i < 3; ++i) {
@@ -650,9 +652,10 @@ TEST(MessageFiltersE2eTest, ABusyOrDamagedMessageEndsOnlyTheScanOfItsArea) {
   EXPECT_EQ(system.LastRead("broken"), 1);
   EXPECT_EQ(system.LastRead("busy.sq"), 1);
   EXPECT_EQ(system.LastRead("calm.sq"), 3);
-  const std::string unreadable =
-      Report(English(kMsgMessageArea, {"BROKEN"}),
-             English(kMsgCannotReadMessage, {"2", "103 (Unexpected end of file)"}));
+  const std::string unreadable = Report(
+      English(kMsgMessageArea, {"BROKEN"}),
+      English(kMsgCannotReadMessage,
+              {"2", "103 (" + English(kMsgReasonFileEndsEarly) + ")", system.dir() / "broken"}));
   EXPECT_EQ(r.err, unreadable);
   EXPECT_TRUE(Contains(system.Log(), English(kMsgMessageStillBeingWritten, {"2"}))) << system.Log();
 
@@ -661,6 +664,93 @@ TEST(MessageFiltersE2eTest, ABusyOrDamagedMessageEndsOnlyTheScanOfItsArea) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, unreadable);
   EXPECT_EQ(system.Subjects("out.sq").size(), 5u);
+}
+
+// A failure of a message base is reported with the base's path and the
+// reason in words, also for the codes Morvex defines itself.
+TEST(MessageFiltersE2eTest, AMissingMsgDirectoryIsNamedWithItsReason) {
+  FilterSystem system;
+  system.Configure(
+      "AREA NET \"Netmail\" FN nowhere/netmail\n"
+      "BEGINFILTER Kill\nSCAN NET\nINCLUDE \"x\"\nACTION DELETE\nENDFILTER\n");
+  RunResult r = system.Run();
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(Contains(r.err, "nowhere/netmail")) << r.err;
+  ASSERT_FALSE(English(kMsgReasonMsgDirMissing).empty());
+  EXPECT_TRUE(Contains(r.err, English(kMsgReasonMsgDirMissing))) << r.err;
+  EXPECT_EQ(r.err, FatalReport(English(kMsgMessageAreaHeading, {"NET"}),
+                               English(kMsgCannotOpenBase,
+                                       {system.dir() / "nowhere/netmail",
+                                        "3 (" + English(kMsgReasonMsgDirMissing) + ")"})));
+}
+
+TEST(MessageFiltersE2eTest, DamagedSquishBasesAreNamedWithTheirReasons) {
+  FilterSystem system;
+  system.Configure(
+      "AREA TORN \"Torn\" ME torn.sq\n"
+      "AREA OUT \"Out\" ML out.sq\n"
+      "BEGINFILTER Copy\nSCAN TORN\nINCLUDE \"x\"\nACTION COPYTO OUT\nENDFILTER\n");
+  system.Put("torn.sq", {{"1", {"x"}}, {"2", {"x"}}, {"3", {"x"}}});
+  const std::string data = system.dir() / "torn.sq.sqd";
+  const std::string index = system.dir() / "torn.sq.sqi";
+
+  // The second message's frame has lost its signature: it cannot be read.
+  FlipFileByte(data, FileU32(index, squish::kIndexRecordSize));
+  RunResult r = system.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Contains(r.err, "torn.sq")) << r.err;
+  EXPECT_TRUE(Contains(r.err, English(kMsgReasonSquishFrameSignature))) << r.err;
+  EXPECT_EQ(r.err, Report(English(kMsgMessageArea, {"TORN"}),
+                          English(kMsgCannotReadMessage,
+                                  {"2", "2004 (" + English(kMsgReasonSquishFrameSignature) + ")",
+                                   system.dir() / "torn.sq"})));
+
+  // The index file has lost its last record: the base cannot be opened.
+  fs::resize_file(index, 2 * squish::kIndexRecordSize);
+  r = system.Run();
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(Contains(r.err, English(kMsgReasonSquishIndexTooShort))) << r.err;
+  EXPECT_TRUE(
+      Contains(r.err, Report(English(kMsgMessageBaseOfArea, {"TORN"}),
+                             English(kMsgCannotOpenBase,
+                                     {system.dir() / "torn.sq",
+                                      "2000 (" + English(kMsgReasonSquishIndexTooShort) + ")"}))))
+      << r.err;
+}
+
+// Failures that used to pass in silence: a message that cannot be deleted,
+// a last-read position that cannot be stored.
+TEST(MessageFiltersE2eTest, AFailedDeleteAndAFailedPositionAreReported) {
+  FilterSystem system;
+  system.Configure(
+      "AREA LINKS \"Links\" ME links.sq\n"
+      "AREA HELD \"Held\" FE held\n"
+      "BEGINFILTER Kill\nSCAN LINKS\nINCLUDE \"x\"\nACTION DELETE\nENDFILTER\n"
+      "BEGINFILTER Look\nSCAN HELD\nINCLUDE \"nothing matches\"\nACTION DELETE\nENDFILTER\n");
+  system.Put("links.sq", {{"1", {"x"}}});
+  system.Put("held", {{"1", {"x"}}});
+  // The frame of the message names a next frame inside the base header:
+  // it reads well, but unlinking it fails.
+  PutFileU32(system.dir() / "links.sq.sqd",
+             FileU32(system.dir() / "links.sq.sqi", 0) + squish::kFrameNextOffset, 8);
+  // Another program holds the LastRead file of HELD for the whole run.
+  SharedFile holder(system.dir() / "held/lastread", kSharedExclusive);
+  ASSERT_TRUE(holder.is_open());
+
+  RunResult r = system.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(system.Subjects("links.sq"), (std::vector<std::string>{"1"}));
+  EXPECT_TRUE(Contains(
+      r.err, Report(English(kMsgMessageArea, {"LINKS"}),
+                    English(kMsgCannotDeleteMessage,
+                            {"1", system.dir() / "links.sq",
+                             "2008 (" + English(kMsgReasonSquishFrameOutOfBounds) + ")"}))))
+      << r.err;
+  EXPECT_TRUE(
+      Contains(r.err, Report(English(kMsgMessageArea, {"HELD"}),
+                             English(kMsgCannotStoreLastRead,
+                                     {system.dir() / "held", "16 (Device or resource busy)"}))))
+      << r.err;
 }
 
 TEST(MessageFiltersE2eTest, ASignalKeepsThePositionReached) {

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <set>
 #include <string>
 
+#include "config/globals.h"
+#include "config/run_state_guard.h"
 #include "platform/system_error.h"
 #include "support/shared_file.h"
+#include "testutil/run_morvex.h"
 
 namespace morvex {
 namespace {
@@ -16,30 +20,31 @@ TEST(BaseErrorTest, KindsAndTheirNumbers) {
   const struct {
     BaseError error;
     int code;
-    std::string text;
   } cases[] = {
-      {BaseError(), 0, "0"},
-      {BaseError::kNotOpen, 1000, "1000"},
-      {BaseError::kSquishIndexTooShort, 2000, "2000"},
-      {BaseError::kSquishDataTooShort, 2001, "2001"},
-      {BaseError::kSquishCountMismatch, 2002, "2002"},
-      {BaseError::kSquishBadFrameHeaderSize, 2003, "2003"},
-      {BaseError::kSquishBadFrameSignature, 2004, "2004"},
-      {BaseError::kSquishBadFrameType, 2005, "2005"},
-      {BaseError::kSquishBadIndex, 2006, "2006"},
-      {BaseError::kSquishMessageBeingWritten, 2007, "2007"},
-      {BaseError::kSquishFrameOutOfBounds, 2008, "2008"},
-      {BaseError::kMsgDirBadIndex, 3001, "3001"},
-      {BaseError::kMsgDirMissing, 3, "3"},
-      {BaseError::kEndOfFile, 103, "103 (Unexpected end of file)"},
-      {BaseError::kLockTimeOut, EAGAIN, platform::FormatSystemError(EAGAIN)},
-      {BaseError::FromFileError(ENOENT), 2, "2 (No such file or directory)"},
+      {BaseError(), 0},
+      {BaseError::kNotOpen, 1000},
+      {BaseError::kSquishIndexTooShort, 2000},
+      {BaseError::kSquishDataTooShort, 2001},
+      {BaseError::kSquishCountMismatch, 2002},
+      {BaseError::kSquishBadFrameHeaderSize, 2003},
+      {BaseError::kSquishBadFrameSignature, 2004},
+      {BaseError::kSquishBadFrameType, 2005},
+      {BaseError::kSquishBadIndex, 2006},
+      {BaseError::kSquishMessageBeingWritten, 2007},
+      {BaseError::kSquishFrameOutOfBounds, 2008},
+      {BaseError::kMsgDirBadIndex, 3001},
+      {BaseError::kMsgDirMissing, 3},
+      {BaseError::kEndOfFile, 103},
+      {BaseError::kLockTimeOut, EAGAIN},
+      {BaseError::FromFileError(ENOENT), 2},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.error.code(), c.code) << c.text;
-    EXPECT_EQ(c.error.ToString(), c.text);
-    EXPECT_EQ(c.error.ok(), c.code == 0) << c.text;
+    EXPECT_EQ(c.error.code(), c.code) << c.error.kind();
+    EXPECT_EQ(c.error.ok(), c.code == 0) << c.error.kind();
   }
+  // System errors are described by the system.
+  EXPECT_EQ(BaseError::FromFileError(ENOENT).ToString(), "2 (No such file or directory)");
+  EXPECT_EQ(BaseError().ToString(), "0");
 }
 
 // The codes of file operations become kinds; numbers that stand for two
@@ -62,6 +67,27 @@ TEST(BaseErrorTest, FileErrorsAndTheirKinds) {
 
   EXPECT_EQ(BaseError(BaseError::kMsgDirMissing).system_error(), 0);
   EXPECT_NE(BaseError::FromFileError(ENOENT), BaseError::FromFileError(EACCES));
+}
+
+// Each of Morvex's own kinds says what it is in words of the language file,
+// after its number, and no two say the same.
+TEST(BaseErrorTest, EveryOwnKindIsSaidInItsOwnWords) {
+  testing::RunStateGuard guard;
+  testing::InstallLanguageFilesInto(guard.cwd.path());
+  g.program_dir = guard.cwd.path();
+  std::set<std::string> words;
+  int kinds = 0;
+  for (int kind = BaseError::kNotOpen; kind <= BaseError::kEndOfFile; ++kind, ++kinds) {
+    const BaseError error(static_cast<BaseError::Kind>(kind));
+    const std::string text = error.ToString();
+    const std::string number = std::to_string(error.code()) + " (";
+    ASSERT_EQ(text.substr(0, number.size()), number) << text;
+    ASSERT_EQ(text.back(), ')') << text;
+    const std::string said = text.substr(number.size(), text.size() - number.size() - 1);
+    EXPECT_NE(said.find(' '), std::string::npos) << text;
+    words.insert(said);
+  }
+  EXPECT_EQ(words.size(), static_cast<size_t>(kinds));
 }
 
 }  // namespace

@@ -329,7 +329,8 @@ TEST_F(SoupImporterTest, AFileWhoseMessagesCouldNotAllBeWrittenIsKept) {
   const std::string location =
       MessageText(kMsgSoupFileOfArea, Params({Path("in/0000001.MSG"), "Email"}));
   EXPECT_NE(err().find(Report(location,
-                              MessageText(kMsgCannotWriteIntoArea, "27 (File too large)\fEmail"))),
+                              MessageText(kMsgCannotWriteIntoArea,
+                                          Params({"27 (File too large)", "Email", Path("mail")})))),
             std::string::npos)
       << err();
   EXPECT_NE(err().find(Report(
