@@ -98,13 +98,15 @@ void Baseline(const fs::path& dir, const fs::path& list_path, long* work, Times*
 }
 
 void LoadAndScan(const fs::path& dir, const fs::path& list_path, Times* load, Times* total,
-                 Times* dispose, long* found) {
+                 Times* dispose, long* found, long* peak_kb) {
+  morvex::bench::PeakMemory peak;
   const double start = WallSeconds();
   const double cpu_start = CpuSeconds();
   morvex::FileListPtr list = morvex::LoadFileList(list_path.string(), dir.string());
   load->Keep(WallSeconds() - start, CpuSeconds() - cpu_start);
   morvex::ScanDirectory(list.get());
   total->Keep(WallSeconds() - start, CpuSeconds() - cpu_start);
+  *peak_kb = std::max(*peak_kb, peak.AddedKilobytes());
   *found = 0;
   for (int i = 0; i < list->Count(); ++i) *found += list->At(i)->time != 0 ? 1 : 0;
   if (list->Count() != kEntries) std::printf("unexpected entry count %d\n", list->Count());
@@ -127,10 +129,10 @@ int main() {
               static_cast<intmax_t>(fs::file_size(list_path)), WallSeconds() - start);
 
   Times baseline, load, total, dispose;
-  long work = 0, found = 0;
+  long work = 0, found = 0, peak_kb = 0;
   for (int round = 0; round < kRounds; ++round) {
     Baseline(dir, list_path, &work, &baseline);
-    LoadAndScan(dir, list_path, &load, &total, &dispose, &found);
+    LoadAndScan(dir, list_path, &load, &total, &dispose, &found, &peak_kb);
   }
   std::printf("best of %d rounds, wall clock / processor time:\n", kRounds);
   std::printf("  baseline (read the list, list the directory with stat): %.1f / %.1f ms\n",
@@ -141,6 +143,9 @@ int main() {
               dispose.cpu * 1000);
   std::printf("ratio %.2f wall clock, %.2f processor time (goal: at most 2.00)\n",
               total.wall / baseline.wall, total.cpu / baseline.cpu);
+  morvex::bench::TableRow(
+      "File list load and scan, " + morvex::bench::Thousands(kEntries) + " entries", total.cpu,
+      "list read + directory stat", baseline.cpu, peak_kb);
   fs::remove_all(root);
   return found == kEntries ? 0 : 1;
 }

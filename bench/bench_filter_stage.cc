@@ -195,13 +195,16 @@ int main(int argc, char** argv) {
     AddFilter(area, "Quotes", "\">50\" QUOTEPCT");
 
     double stage = 1e9, by_message = 1e9, in_blocks = 1e9, reading = 1e9;
+    long stage_peak_kb = 0;
     for (int round = 0; round < 3; ++round) {
       by_message = std::min(by_message, ReadByMessage(path));
       in_blocks = std::min(in_blocks, ReadInBlocks(path));
       reading = std::min(reading, ReadMessages(path));
+      morvex::bench::PeakMemory peak;
       const double start = CpuSeconds();
       morvex::RunMessageFilters();
       stage = std::min(stage, CpuSeconds() - start);
+      stage_peak_kb = std::max(stage_peak_kb, peak.AddedKilobytes());
     }
     std::printf("%d messages, %.1f MB of Squish data\n", count, megabytes);
     std::printf("%-40s %8.3f s  (%.2f us per message)\n", "filter stage, three filters", stage,
@@ -213,6 +216,9 @@ int main(int argc, char** argv) {
     std::printf("%-40s %8.3f s  ratio %6.2f  (ReadMessage alone %.2f)\n",
                 "(2) read() per index record and frame", by_message, stage / by_message,
                 reading / by_message);
+    morvex::bench::TableRow(
+        "Filter stage, " + morvex::bench::Thousands(count) + " messages, 3 filters", stage,
+        "64 KB block reads", in_blocks, stage_peak_kb);
   }
   std::filesystem::remove_all(dir);
   return 0;

@@ -169,6 +169,7 @@ int main() {
   // (b) Writing, each round into empty directories.
   double plain_write = 1e9;
   double ours_write = 1e9;
+  long write_peak_kb = 0, read_peak_kb = 0;
   for (int round = 0; round < kRounds; ++round) {
     fs::remove_all(ours_dir);
     fs::remove_all(plain_dir);
@@ -181,6 +182,7 @@ int main() {
       return 1;
     }
     std::vector<morvex::Message> copies = messages;
+    morvex::bench::PeakMemory peak;
     const double start = CpuSeconds();
     for (morvex::Message& msg : copies) {
       if (!base.WriteMessage(msg)) {
@@ -189,6 +191,7 @@ int main() {
       }
     }
     ours_write = std::min(ours_write, CpuSeconds() - start);
+    write_peak_kb = std::max(write_peak_kb, peak.AddedKilobytes());
   }
   Report("(b) WriteMessage", count, ours_write, plain_write);
 
@@ -202,6 +205,7 @@ int main() {
   for (int round = 0; round < kRounds; ++round) {
     plain_read = std::min(plain_read, PlainRead(ours_dir, count, &bytes));
     block_read = std::min(block_read, BlockRead(ours_dir, count, &bytes));
+    morvex::bench::PeakMemory peak;
     const double open_start = CpuSeconds();
     morvex::MsgDirBase base(ours_dir, morvex::bench::kRunBaseOptions);
     if (!base.Acquire() || base.Count() != count) {
@@ -217,6 +221,7 @@ int main() {
       }
     }
     ours_read = std::min(ours_read, CpuSeconds() - start);
+    read_peak_kb = std::max(read_peak_kb, peak.AddedKilobytes());
   }
   std::printf("%-34s %8d  %8.3f s  (%.2f us per file listed)\n", "(a) Acquire (directory listing)",
               count, ours_open, ours_open * 1e6 / count);
@@ -241,6 +246,12 @@ int main() {
     Report("(c) GetLastRead", pointer_ops, ours_get, plain_get);
     if (sum == 0) std::printf("(no last-read found)\n");
   }
+  using morvex::bench::TableRow;
+  using morvex::bench::Thousands;
+  TableRow("*.Msg read, " + Thousands(count) + " messages", ours_open + ours_read,
+           "one 64 KB read per file", block_read, read_peak_kb);
+  TableRow("*.Msg write, " + Thousands(count) + " messages", ours_write,
+           "exclusive create+write+close", plain_write, write_peak_kb);
   fs::remove_all(ours_dir);
   fs::remove_all(plain_dir);
   return 0;

@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
   constexpr int kRounds = 3;
   double best_import = 1e9, best_plain = 1e9, best_per_article = 1e9;
   int imported = 0;
+  long peak_kb = 0;
   for (int round = 0; round < kRounds; ++round) {
     for (const char* extension : {".sqd", ".sqi", ".sql"}) {
       std::filesystem::remove(base_path + extension);
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
                               " . ()")) {
       return 1;
     }
+    morvex::bench::PeakMemory peak;
     const double start = CpuSeconds();
     if (!area.OpenBase()) return 1;
     {
@@ -156,6 +158,7 @@ int main(int argc, char** argv) {
     }
     area.CloseBase();
     best_import = std::min(best_import, CpuSeconds() - start);
+    peak_kb = std::max(peak_kb, peak.AddedKilobytes());
     best_plain = std::min(best_plain, PlainCopy(packet, copy, nullptr));
     best_per_article = std::min(best_per_article, PlainCopy(packet, copy, &articles));
   }
@@ -166,6 +169,9 @@ int main(int argc, char** argv) {
               best_import / best_plain);
   std::printf("plain read+write, one per article: %7.3f s  ratio %.2f\n", best_per_article,
               best_import / best_per_article);
+  char workload[64];
+  std::snprintf(workload, sizeof workload, "SOUP import, %.0f MB", static_cast<double>(bytes) / 1e6);
+  morvex::bench::TableRow(workload, best_import, "64 KB block read + write", best_plain, peak_kb);
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -177,6 +177,7 @@ int main(int argc, char** argv) {
 
   // (b) Writing into an empty base.
   double best_write = 1e9, best_plain_write = 1e9, best_block_write = 1e9;
+  long write_peak_kb = 0, read_peak_kb = 0;
   std::string data, index;
   std::vector<size_t> frames;
   for (int round = 0; round < kRounds; ++round) {
@@ -184,6 +185,7 @@ int main(int argc, char** argv) {
       std::filesystem::remove(base_path + extension);
     }
     {
+      morvex::bench::PeakMemory peak;
       SquishBase base(base_path, morvex::bench::kRunBaseOptions);
       double start = CpuSeconds();
       if (!base.Acquire()) return 1;
@@ -192,6 +194,7 @@ int main(int argc, char** argv) {
       }
       base.Release();
       best_write = std::min(best_write, CpuSeconds() - start);
+      write_peak_kb = std::max(write_peak_kb, peak.AddedKilobytes());
     }
     data = ReadWhole(base_path + ".sqd");
     index = ReadWhole(base_path + ".sqi");
@@ -205,6 +208,7 @@ int main(int argc, char** argv) {
   long grown_kb = 0;
   size_t checksum = 0;
   for (int round = 0; round < kRounds; ++round) {
+    morvex::bench::PeakMemory peak;
     SquishBase base(base_path, morvex::bench::kRunBaseOptions);
     long resident_before = ResidentKilobytes();
     double start = CpuSeconds();
@@ -218,6 +222,7 @@ int main(int argc, char** argv) {
     base.Release();
     best_read = std::min(best_read, CpuSeconds() - start);
     grown_kb = std::max(grown_kb, ResidentKilobytes() - resident_before);
+    read_peak_kb = std::max(read_peak_kb, peak.AddedKilobytes());
 
     // The same, each message read into the one read before, as a scan does.
     SquishBase again(base_path, morvex::bench::kRunBaseOptions);
@@ -300,6 +305,12 @@ int main(int argc, char** argv) {
       1e6 * plain_last_read_seconds / kLookups, last_read_seconds / plain_last_read_seconds);
   std::printf("Resident memory growth while reading: %ld KB (lines read %zu)\n", grown_kb,
               checksum);
+  using morvex::bench::TableRow;
+  using morvex::bench::Thousands;
+  TableRow("Squish read, " + Thousands(n) + " messages", best_read, "64 KB block reads",
+           best_block_read, read_peak_kb);
+  TableRow("Squish write, " + Thousands(n) + " messages", best_write, "one write per message",
+           best_plain_write, write_peak_kb);
   std::filesystem::remove_all(dir);
   return 0;
 }
