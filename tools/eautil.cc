@@ -9,13 +9,13 @@
 // success; 1 when the work failed (the reason on standard error; a failed
 // split leaves FILE's attributes in place, a damaged hold file changes
 // nothing); 2 for a wrong command line. The hold file layout is described in
-// src/soup/ea_hold_format.h and in the README.
+// src/filters/ea_hold_format.h and in the README.
 #include <exception>
 #include <string>
 #include <vector>
 
+#include "filters/ea_hold.h"
 #include "platform/console.h"
-#include "soup/ea_hold.h"
 #include "support/text.h"
 
 namespace {

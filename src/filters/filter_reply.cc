@@ -9,8 +9,8 @@
 #include "files/template_expansion.h"
 #include "files/template_variables.h"
 #include "filters/message_action.h"
+#include "filters/uuencode.h"
 #include "platform/file_system.h"
-#include "soup/uuencode.h"
 #include "support/temp_file.h"
 
 namespace morvex {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "soup/ea_hold.h"
+#include "filters/ea_hold.h"
 #include "testutil/run_morvex.h"
 #include "testutil/temp_dir.h"
 #include "testutil/user_attributes.h"

@@ -1,4 +1,4 @@
-#include "soup/uuencode.h"
+#include "filters/uuencode.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,7 +13,7 @@
 
 #include "config/globals.h"
 #include "config/run_state_guard.h"
-#include "soup/ea_hold.h"
+#include "filters/ea_hold.h"
 #include "testutil/run_morvex.h"
 #include "testutil/temp_dir.h"
 #include "testutil/user_attributes.h"

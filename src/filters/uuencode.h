@@ -20,8 +20,8 @@
 // the program file, in ProgramDir, then along PATH), which splits the
 // attributes off into a temporary hold file and is run again to join them
 // back.
-#ifndef MORVEX_SOUP_UUENCODE_H_
-#define MORVEX_SOUP_UUENCODE_H_
+#ifndef MORVEX_FILTERS_UUENCODE_H_
+#define MORVEX_FILTERS_UUENCODE_H_
 
 #include <string>
 
@@ -88,4 +88,4 @@ UuencodeResult UuencodeFile(const std::string& source, const std::string& target
 
 }  // namespace morvex
 
-#endif  // MORVEX_SOUP_UUENCODE_H_
+#endif  // MORVEX_FILTERS_UUENCODE_H_

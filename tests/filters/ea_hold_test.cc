@@ -1,11 +1,11 @@
-#include "soup/ea_hold.h"
+#include "filters/ea_hold.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "soup/ea_hold_format.h"
+#include "filters/ea_hold_format.h"
 
 namespace morvex {
 namespace {

@@ -16,8 +16,8 @@
 // Nothing follows the last attribute. A name appears at most once. A file
 // that breaks any of these rules (another magic, a length past the end,
 // bytes left over) is refused whole.
-#ifndef MORVEX_SOUP_EA_HOLD_FORMAT_H_
-#define MORVEX_SOUP_EA_HOLD_FORMAT_H_
+#ifndef MORVEX_FILTERS_EA_HOLD_FORMAT_H_
+#define MORVEX_FILTERS_EA_HOLD_FORMAT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -41,4 +41,4 @@ inline constexpr uint32_t kMaxValueLength = 65536;
 
 }  // namespace morvex::ea_hold_format
 
-#endif  // MORVEX_SOUP_EA_HOLD_FORMAT_H_
+#endif  // MORVEX_FILTERS_EA_HOLD_FORMAT_H_

@@ -1,4 +1,4 @@
-#include "soup/uuencode.h"
+#include "filters/uuencode.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,14 +1,14 @@
-#include "soup/ea_hold.h"
+#include "filters/ea_hold.h"
 
 #include <cstdint>
 #include <limits>
 #include <set>
 
+#include "filters/ea_hold_format.h"
 #include "platform/extended_attributes.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/system_error.h"
-#include "soup/ea_hold_format.h"
 #include "support/coding.h"
 
 namespace morvex {

@@ -2,8 +2,8 @@
 // the work of the eautil program, which the uuencoder runs so that a file's
 // attributes can travel as a second uuencoded file (see uuencode.h). The
 // hold file layout is described in ea_hold_format.h.
-#ifndef MORVEX_SOUP_EA_HOLD_H_
-#define MORVEX_SOUP_EA_HOLD_H_
+#ifndef MORVEX_FILTERS_EA_HOLD_H_
+#define MORVEX_FILTERS_EA_HOLD_H_
 
 #include <string>
 #include <string_view>
@@ -46,4 +46,4 @@ bool JoinAttributes(const std::string& file, const std::string& hold, std::strin
 
 }  // namespace morvex
 
-#endif  // MORVEX_SOUP_EA_HOLD_H_
+#endif  // MORVEX_FILTERS_EA_HOLD_H_
