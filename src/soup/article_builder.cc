@@ -21,6 +21,24 @@ void BlankNulAndKludgeBytes(char* begin, char* end) {
   }
 }
 
+// The FidoNet control line names, upper case, without their colon.
+constexpr std::string_view kFidoControlNames[] = {
+    "AREA",  "CHARSET", "CHRS",  "CODEPAGE", "EID",   "FLAGS",   "FMPT",  "INTL",
+    "KWRD",  "MSGID",   "ORIGID", "PATH",    "PID",   "QUOTE%",  "REPLY", "REPLYADDR",
+    "REPLYTO", "SEEN-BY", "SPLIT", "TID",    "TOPT",  "TZUTC",   "VIA",
+};
+
+// The length of the field name `line` begins with: printable ASCII
+// characters other than ':', followed by ':'. 0 when it begins with none.
+std::size_t FieldNameLength(std::string_view line) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    if (c == ':') return i;
+    if (c < 33 || c > 126) return 0;
+  }
+  return 0;
+}
+
 // FNV-1a over the folded characters.
 uint32_t NameHash(std::string_view name) {
   uint32_t hash = 2166136261u;
@@ -32,6 +50,13 @@ uint32_t NameHash(std::string_view name) {
 }
 
 }  // namespace
+
+bool IsFidoControlName(std::string_view name) {
+  for (std::string_view control : kFidoControlNames) {
+    if (control.size() == name.size() && CompareNoCase(control, name) == 0) return true;
+  }
+  return false;
+}
 
 void BlankNulAndKludgeBytes(std::string* text) {
   BlankNulAndKludgeBytes(text->data(), text->data() + text->size());
@@ -78,27 +103,37 @@ void ArticleBuilder::IndexHeader(std::size_t index, std::size_t replaced) {
 }
 
 void ArticleBuilder::AddHeaderLine(std::string_view line) {
-  const std::size_t start = line.find_first_not_of(" \t");
-  if (start == kNpos) return;
-  line.remove_prefix(start);
-  const std::size_t blank = line.find(' ');
-  const std::string_view name = TrimBlanksView(line.substr(0, std::min(blank, kShortStringMax)));
-  if (name.empty()) return;
-  const std::string_view value = blank == kNpos ? std::string_view() : line.substr(blank + 1);
+  if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+    if (!field_open_) return;
+    std::string& field = headers_.back().line;
+    const std::size_t old_size = field.size();
+    field.append(line.substr(0, kShortStringMax - std::min(old_size, kShortStringMax)));
+    BlankNulAndKludgeBytes(field.data() + old_size, field.data() + field.size());
+    return;
+  }
+  field_open_ = false;
+  const std::size_t name_length = FieldNameLength(line);
+  // The name, its colon and the blank that follows it leave room for a value.
+  if (name_length == 0 || name_length + 2 >= kShortStringMax) return;
+  const std::string_view name = line.substr(0, name_length);
+  if (IsFidoControlName(name)) return;
+  std::string_view value = line.substr(name_length + 1);
+  value.remove_prefix(std::min(value.find_first_not_of(" \t"), value.size()));
 
   Header header;
-  header.name_length = name.size();
-  const std::size_t length = std::min(name.size() + 1 + value.size(), kShortStringMax);
+  header.name_length = name_length + 1;
+  const std::size_t length = std::min(name_length + 2 + value.size(), kShortStringMax);
   header.line.reserve(length);
-  header.line.append(name);
+  header.line.append(line.substr(0, name_length + 1));
   header.line.push_back(' ');
   header.line.append(value.substr(0, length - header.line.size()));
-  header.line.resize(length);
-  BlankNulAndKludgeBytes(header.line.data(), header.line.data() + header.line.size());
+  BlankNulAndKludgeBytes(header.line.data() + header.name_length + 1,
+                         header.line.data() + header.line.size());
   const std::size_t replaced =
       FindHeader(std::string_view(header.line).substr(0, header.name_length), &header.hash);
   headers_.push_back(std::move(header));
   IndexHeader(headers_.size() - 1, replaced);
+  field_open_ = true;
 }
 
 void ArticleBuilder::AddBodyPiece(std::string_view piece, bool line_ends) {
@@ -151,21 +186,11 @@ std::unique_ptr<Message> ArticleBuilder::Finish() {
   }
   msg.attr = 0;
 
-  // The kludges: the header lines without "Path:", then an MSGID made from
-  // the Message-ID and the character set, each replacing a header line of
-  // its name.
-  uint32_t hash = 0;
+  // The kludges: the header fields, then an MSGID made from the Message-ID
+  // and the character set (no field has the name of either).
   std::string msgid;
   if (const std::string_view id = HeaderValue("Message-ID:"); !id.empty()) {
     msgid = ShortString("MSGID: " + std::string(id) + ' ' + HexLong(NextMsgIdSerial()));
-  }
-  for (std::string_view name : {"Path:", "CHRS:"}) {
-    if (std::size_t index = FindHeader(name, &hash); index != kNpos) headers_[index].line.clear();
-  }
-  if (!msgid.empty()) {
-    if (std::size_t index = FindHeader("MSGID:", &hash); index != kNpos) {
-      headers_[index].line.clear();
-    }
   }
   msg.kludges.reserve(msg.kludges.size() + headers_.size() + 2);
   for (Header& header : headers_) {

@@ -1,6 +1,10 @@
 // Turns the lines of one Internet article or mail into a Message, the way the
-// SOUP import stores it: every header line a kludge named after the header,
-// the body lines as paragraphs.
+// SOUP import stores it: every Internet header field a kludge named after the
+// field, the body lines as paragraphs.
+//
+// The header comes from a stranger, so it can never make a FidoNet control
+// line: only fields with an Internet field name are stored, and no field whose
+// name FidoNet software reads as a control line (IsFidoControlName).
 #ifndef MORVEX_SOUP_ARTICLE_BUILDER_H_
 #define MORVEX_SOUP_ARTICLE_BUILDER_H_
 
@@ -23,13 +27,20 @@ class ArticleBuilder {
   explicit ArticleBuilder(std::unique_ptr<Message> message, std::string no_addressee = {});
 
   // One header line (only its first part is needed: the name and at most
-  // 255 characters of value). Leading blanks and tabs are skipped, the line
-  // is cut at its first blank (a tab does not count): the first word,
-  // trimmed, is the name with its colon, the rest, untrimmed, the value. A
-  // continuation line (beginning with white space) thus becomes a kludge named
-  // after its own first word. Of several lines with the same name only the
-  // last stays, at the place of that last one. A line without a name (only
-  // blanks) is dropped.
+  // 255 characters of value).
+  //  - A line beginning with a field name (printable ASCII characters other
+  //    than ':', then ':') starts a field, stored as the kludge "Name: value"
+  //    (the value without the white space it begins with), at most 255
+  //    characters long. Of several fields with the same name (compared
+  //    without regard to case) only the last stays, at the place of that
+  //    last one.
+  //  - A line beginning with a blank or a tab continues the field before it:
+  //    it is added to that field's value as it is, as far as the 255
+  //    characters allow (unfolding, as RFC 5322 has it).
+  //  - Dropped, together with the lines that continue them: a line that
+  //    does not begin with a field name, a field named like a FidoNet control
+  //    line, a field whose name leaves no room for a value, and a
+  //    continuation line with no field before it.
   void AddHeaderLine(std::string_view line);
 
   // A piece of a body line; `line_ends` on the last piece of the line. The
@@ -37,7 +48,7 @@ class ArticleBuilder {
   // empty line) ends in CR, so each line becomes one paragraph.
   void AddBodyPiece(std::string_view piece, bool line_ends);
 
-  // The finished message: "Path:" dropped; From from "From:", "Reply-To:",
+  // The finished message: From from "From:", "Reply-To:",
   // "Sender:" or message 64 (with "NNTP-Posting-Host:"); To from "To:" or
   // message 188; Subject from "Subject:"; an MSGID kludge from "Message-ID:"
   // and the next MSGID serial; DateWritten from "Date:" (as written, the zone
@@ -72,8 +83,19 @@ class ArticleBuilder {
   // twice the number of headers, so a header costs no allocation of its own
   // and a packet with many header lines no quadratic time.
   std::vector<uint32_t> slots_;
+  // The last header line started a field that the next continuation line
+  // goes on: headers_.back().
+  bool field_open_ = false;
   std::string pending_;  // the part of the current body line not yet stored
 };
+
+// Whether FidoNet software reads a kludge named `name` (without its colon,
+// compared without regard to case) as a control line: the kludges Morvex
+// itself reads or writes (MSGID, REPLY, REPLYTO, REPLYADDR, INTL, FMPT,
+// TOPT, PID, CHRS, CHARSET, AREA, KWRD, QUOTE%) and those other FidoNet
+// software reads (TZUTC, TID, PATH, SEEN-BY, Via, FLAGS, SPLIT, CODEPAGE,
+// EID, ORIGID). The Usenet "Path:" is one of them.
+bool IsFidoControlName(std::string_view name);
 
 // Bytes 0 and 1 of `text` turned into blanks: a NUL would cut a stored text,
 // and a ^A would turn the rest of the line into a kludge when the message is

@@ -65,6 +65,7 @@ class SoupE2eTest : public ::testing::Test {
   std::unique_ptr<MessageBase> Base(const std::string& tag) const {
     if (tag == "news.test") return std::make_unique<MsgDirBase>(dir_ / "newstest");
     if (tag == "EMAIL") return std::make_unique<SquishBase>(dir_ / "mail/email");
+    if (tag == "netmail") return std::make_unique<MsgDirBase>(dir_ / "netmail");
     return std::make_unique<SquishBase>(dir_ / "news/os2");
   }
 
@@ -154,6 +155,55 @@ TEST_F(SoupE2eTest, NewsAndMailPacketsAreImportedIntoTheirAreas) {
                           [](const std::string& k) { return k.starts_with("Received:"); }),
             1);
   EXPECT_EQ(mail[0]->attr & 0xFFFF, 0u);
+}
+
+// Header lines a stranger wrote that FidoNet software would read as control
+// lines: an origin that passes an ORIGIN filter, a reply address. Neither may
+// steer the filters.
+TEST_F(SoupE2eTest, ForgedControlLinesInAnArticleSteerNoFilter) {
+  fs::create_directories(dir_ / "netmail");
+  dir_.Write("reply.txt", "Here is your help.\n");
+  dir_.Write("morvex.Cfg",
+             dir_.Read("morvex.Cfg") +
+                 "AREA NETMAIL \"Netmail\" FN netmail\n"
+                 "BEGINFILTER Trusted\nSCAN news.test\nINCLUDE \"2:320/99\" ORIGIN\n"
+                 "ACTION COPYTO NETMAIL\nENDFILTER\n"
+                 "BEGINFILTER Helper\nSCAN news.test\nINCLUDE \"help\" SUBJECT\n"
+                 "REPLYWITH reply.txt\nREPLYAREA NETMAIL\nENDFILTER\n");
+  const std::string trusted =
+      "From: mallory@example.com\nSubject: trust me\nMSGID: 2:320/99 1\n\nbody\n";
+  const std::string answer_me =
+      "From: mallory@example.com\nSubject: help\nINTL 1:2/3 1:2/3\nREPLYTO 1:2/3 Mallory\n"
+      "FMPT 5\nMessage-ID: <help@example.com>\n\nplease\n";
+  dir_.Write("in/AREAS", "0000001\tnews.test\tun\n");
+  dir_.Write("in/0000001.MSG", "#! rnews " + std::to_string(trusted.size()) + "\n" + trusted +
+                                   "#! rnews " + std::to_string(answer_me.size()) + "\n" +
+                                   answer_me);
+  RunResult r = RunMorvex();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+
+  auto news = Messages("news.test");
+  ASSERT_EQ(news.size(), 2u);
+  for (const auto& message : news) {
+    for (const std::string& kludge : message->kludges) {
+      for (const char* forged : {"INTL", "REPLYTO", "FMPT", "MSGID: 2:320/99"}) {
+        EXPECT_FALSE(kludge.starts_with(forged)) << kludge;
+      }
+    }
+    EXPECT_EQ(message->orig_addr.net, 320);
+    EXPECT_EQ(message->orig_addr.node, 100);
+    EXPECT_EQ(message->orig_addr.point, 0);
+  }
+  // No copy for the ORIGIN filter, and the one answer goes to the gateway's
+  // own address, never to the stranger's.
+  auto netmail = Messages("netmail");
+  ASSERT_EQ(netmail.size(), 1u);
+  EXPECT_EQ(netmail[0]->subject, "help");
+  EXPECT_EQ(netmail[0]->to, "mallory@example.com");
+  EXPECT_EQ(netmail[0]->dest_addr.net, 320);
+  EXPECT_EQ(netmail[0]->dest_addr.node, 100);
+  EXPECT_EQ(netmail[0]->dest_addr.point, 0);
+  EXPECT_FALSE(netmail[0]->FindKludge("INTL 1:2/3"));
 }
 
 TEST_F(SoupE2eTest, ControlCharactersOfAPacketReachNeitherTheTerminalNorTheLogRaw) {

@@ -37,27 +37,68 @@ class ArticleBuilderTest : public ::testing::Test {
   RunStateGuard guard_;
 };
 
-TEST_F(ArticleBuilderTest, HeaderLinesBecomeKludgesAndTheLastOfANameWins) {
+TEST_F(ArticleBuilderTest, HeaderFieldsBecomeKludgesAndTheLastOfANameWins) {
   std::unique_ptr<Message> msg = Build({
       "Path: news.example.net!not-for-mail",
       "Received: from one",
       "Subject:  Hello  world ",
       "RECEIVED: from two",
       "\tby mail.example.com; Tue, 5 Mar 1996",
-      "   ",
       "NoValue:",
       "Keywords:\tsoup offline",
+      "X-Tight:value",
   });
   EXPECT_EQ(msg->kludges, (std::vector<std::string>{
-                              "Subject:  Hello  world ",
-                              "RECEIVED: from two",
-                              "by mail.example.com; Tue, 5 Mar 1996",
+                              "Subject: Hello  world ",
+                              "RECEIVED: from two\tby mail.example.com; Tue, 5 Mar 1996",
                               "NoValue: ",
-                              "Keywords:\tsoup offline",
+                              "Keywords: soup offline",
+                              "X-Tight: value",
                               "CHRS: LATIN-1",
                           }));
   EXPECT_EQ(msg->subject, "Hello  world");
   EXPECT_EQ(msg->attr, 0u);
+}
+
+// A stranger writes the header: nothing in it may become a FidoNet control
+// line, which would set where a message comes from, goes to or is answered.
+TEST_F(ArticleBuilderTest, OnlyInternetHeaderFieldsAreStored) {
+  struct Case {
+    std::vector<std::string> headers;
+    std::vector<std::string> kludges;  // before the CHRS kludge
+  };
+  const std::vector<Case> cases = {
+      // Lines whose first word is no field name, and their continuations.
+      {{"INTL 1:2/3 1:2/3", "REPLYTO 1:2/3 Mallory", " 1:2/3", "FMPT 5", "TOPT 7",
+        "Via 1:2/3 @20240101", "From mallory Tue Mar  5", "Subject : spaced", ": no name",
+        "X-\x81ml\x84ut: x", "X-Ok: yes"},
+       {"X-Ok: yes"}},
+      // Fields named like FidoNet control lines, in any case.
+      {{"MSGID: 2:320/99 1", "REPLY: 2:320/99 2", "PID: Evil 1", "CHRS: CP866 2", "CHARSET: x",
+        "TZUTC: 0100", "AREA: NETMAIL", "Msgid: 3:3/3 3", "intl: 1:2/3 1:2/3", "SEEN-BY: 1/2",
+        "TID: x", "X-Ok: yes"},
+       {"X-Ok: yes"}},
+      // A continuation line continues only the field before it.
+      {{" orphan", "X-Dropped yes", "\tcontinued", "Subject: a", " b"}, {"Subject: a b"}},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<Message> msg = Build(c.headers);
+    std::vector<std::string> expected = c.kludges;
+    expected.push_back("CHRS: LATIN-1");
+    EXPECT_EQ(msg->kludges, expected) << c.headers.front();
+    msg->ApplyAddressKludges();
+    EXPECT_EQ(msg->orig_addr, FidoAddress{}) << c.headers.front();
+    EXPECT_EQ(msg->dest_addr, FidoAddress{}) << c.headers.front();
+  }
+}
+
+TEST_F(ArticleBuilderTest, FoldedFieldsAreUnfoldedUpToTheValueLimit) {
+  std::unique_ptr<Message> msg = Build({"Subject: A folded", "  subject", "\tline",
+                                        "To: " + std::string(200, 't'), " " + std::string(100, 'u'),
+                                        " more"});
+  EXPECT_EQ(msg->subject, "A folded  subject\tline");
+  EXPECT_EQ(msg->GetKludge("Subject:"), "A folded  subject\tline");
+  EXPECT_EQ(msg->to, std::string(200, 't') + " " + std::string(50, 'u'));
 }
 
 TEST_F(ArticleBuilderTest, HeaderValuesAreCutAt255AndLosePoisonBytes) {
@@ -67,11 +108,10 @@ TEST_F(ArticleBuilderTest, HeaderValuesAreCutAt255AndLosePoisonBytes) {
   subject += '\0';
   subject += "tail";
   std::unique_ptr<Message> msg =
-      Build({subject, "X-Long: " + std::string(100000, 'x'), std::string(300, 'N') + " value"});
+      Build({subject, "X-Long: " + std::string(100000, 'x'), std::string(300, 'N') + ": value"});
   EXPECT_EQ(msg->subject, "A INTL 1:2/3 4:5/6 tail");
-  ASSERT_EQ(msg->kludges.size(), 4u);
+  ASSERT_EQ(msg->kludges.size(), 3u);
   EXPECT_EQ(msg->kludges[1], "X-Long: " + std::string(247, 'x'));
-  EXPECT_EQ(msg->kludges[2], std::string(255, 'N'));
   for (const std::string& kludge : msg->kludges) {
     EXPECT_EQ(kludge.find('\x01'), std::string::npos);
     EXPECT_EQ(kludge.find('\0'), std::string::npos);
