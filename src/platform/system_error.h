@@ -39,6 +39,8 @@ inline constexpr int kErrorFileTooBig = EFBIG;
 inline bool IsNotFound(int error) { return error == ENOENT || error == ENOTDIR; }
 inline bool IsSharingViolation(int error) { return error == kErrorSharingViolation; }
 inline bool IsLockConflict(int error) { return error == kErrorLockConflict; }
+// No room is left: the file system is full, or the user's quota is used up.
+inline bool IsDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
 
 // The code followed by the system's description in parentheses, for reports:
 // "2 (No such file or directory)". The description is the English one of the

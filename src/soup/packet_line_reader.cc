@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "soup/soup_format.h"
 
@@ -33,6 +34,7 @@ PacketLineReader::PacketLineReader(SharedFile& file)
 void PacketLineReader::Fill() {
   if (begin_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+    buffer_offset_ += begin_;
     end_ -= begin_;
     begin_ = 0;
   }
@@ -85,6 +87,34 @@ bool PacketLineReader::Next(std::string_view* piece, bool* cut) {
     begin_ = end_;
     return true;
   }
+}
+
+bool PacketLineReader::LineBeginsAt(uint64_t offset, std::string_view prefix) {
+  if (offset < position()) return false;
+  if (file_size_ < 0) file_size_ = file_.Size();
+  if (file_size_ < 0) return false;
+  const auto size = static_cast<uint64_t>(file_size_);
+  if (offset == size) return true;
+  if (offset > size) return false;
+  // The byte before `offset` (unless it is the reading position), then as
+  // much of the prefix as the file holds.
+  const uint64_t from = offset == position() ? offset : offset - 1;
+  const auto length =
+      static_cast<std::size_t>(std::min<uint64_t>(offset - from + prefix.size(), size - from));
+  std::string read;
+  std::string_view bytes;
+  if (from + length <= buffer_offset_ + end_) {
+    bytes = std::string_view(buffer_.get() + (from - buffer_offset_), length);
+  } else {
+    read.resize(length);
+    if (!file_.ReadExactAt(static_cast<int64_t>(from), read.data(), length)) return false;
+    bytes = read;
+  }
+  if (from < offset) {
+    if (bytes.front() != '\n' && bytes.front() != '\r') return false;
+    bytes.remove_prefix(1);
+  }
+  return bytes.starts_with(prefix);
 }
 
 }  // namespace morvex

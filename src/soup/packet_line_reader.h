@@ -10,6 +10,7 @@
 #define MORVEX_SOUP_PACKET_LINE_READER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -33,6 +34,17 @@ class PacketLineReader {
   // The code of the read error that ended reading, 0 when none.
   int error() const { return error_; }
 
+  // The offset in the file of the next byte Next gives.
+  uint64_t position() const { return buffer_offset_ + begin_; }
+
+  // Whether a line that begins with `prefix` begins at the file offset
+  // `offset`, or the file ends exactly there. `offset` is position() or
+  // later; a later one counts only when the byte before it ends a line (CR
+  // or LF). Looks into what was read ahead, else reads the few bytes at
+  // `offset` with one positioned read; reading by Next is not disturbed.
+  // False when those bytes cannot be read.
+  bool LineBeginsAt(uint64_t offset, std::string_view prefix);
+
  private:
   // Moves the unread bytes to the front and reads more behind them; sets
   // ended_ when nothing more came.
@@ -40,6 +52,8 @@ class PacketLineReader {
 
   SharedFile& file_;
   std::unique_ptr<char[]> buffer_;
+  uint64_t buffer_offset_ = 0;  // the offset in the file of buffer_[0]
+  int64_t file_size_ = -1;      // taken when LineBeginsAt first needs it
   std::size_t begin_ = 0;  // first unread byte
   std::size_t end_ = 0;    // end of the bytes read
   bool ended_ = false;     // nothing more to read (end of file or error)

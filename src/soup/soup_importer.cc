@@ -1,6 +1,5 @@
 #include "soup/soup_importer.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,14 +9,14 @@
 #include "config/log.h"
 #include "config/message_catalog.h"
 #include "config/run_end.h"
+#include "platform/file.h"
 #include "platform/file_system.h"
-#include "platform/signals.h"
 #include "platform/system_error.h"
-#include "soup/article_builder.h"
-#include "soup/packet_line_reader.h"
+#include "soup/kept_file.h"
 #include "soup/soup_format.h"
-#include "support/coding.h"
-#include "support/collection.h"
+#include "support/exit_status.h"
+#include "support/replace_file.h"
+#include "support/shared_file.h"
 #include "support/text.h"
 #include "support/tokens.h"
 
@@ -27,12 +26,6 @@ namespace {
 using soup_format::kLineBufferSize;
 
 constexpr std::size_t kProgressWidth = 78;
-constexpr int kCounterWidth = 9;
-// The message counter is shown for every 16th message: a terminal write for
-// each would cost more than importing the message.
-constexpr int kProgressEvery = 16;
-// How many NAME.keptN names are tried before a file is left where it is.
-constexpr int kMaxKeptNames = 999;
 
 // What a line of the AREAS file says.
 struct AreasEntry {
@@ -65,223 +58,62 @@ bool IsPlainFileName(std::string_view prefix) {
          prefix.find('\\') == std::string_view::npos && prefix.find("..") == std::string_view::npos;
 }
 
-// Reads past the rest of a line ReadLine returned only in part.
-void SkipRestOfLine(SharedFile& file) {
-  while (file.line_cut()) file.ReadLine(kLineBufferSize);
+// The lines of a text file, each without its line end (a longer line cut at
+// kLineBufferSize). False after a read error, with the lines read before it.
+bool ReadLines(SharedFile& file, std::vector<std::string>* lines) {
+  while (!file.Eof()) {
+    lines->push_back(file.ReadLine(kLineBufferSize));
+    while (file.line_cut()) file.ReadLine(kLineBufferSize);
+  }
+  return file.error() == 0;
 }
 
-bool IsSeparator(std::string_view line, std::string_view separator) {
-  return line.starts_with(separator);
+// Cuts a file to nothing; 0 or the error code.
+int EmptyFile(const std::string& file_name) {
+  platform::File file;
+  int error = file.OpenForUpdate(file_name);
+  if (error == 0) error = file.Truncate(0);
+  if (int close_error = file.Close(); error == 0) error = close_error;
+  return error;
 }
 
-// Writes the messages of one file into its area and keeps the counts.
-class MessageWriter {
- public:
-  MessageWriter(Area& area, std::string_view area_name, SortedStringCollection* written_areas)
-      : area_(area),
-        area_name_(area_name),
-        written_areas_(written_areas),
-        progress_text_(' ' +
-                       ShortString(MessageText(kMsgImportingIntoArea, area_name), kProgressWidth)),
-        no_addressee_(MessageText(kMsgArticleAddresseeAll)) {}
-
-  // A new message stamped for the area, its number shown on the console;
-  // null when a termination signal is pending (the import stops there).
-  std::unique_ptr<ArticleBuilder> Begin() {
-    if (platform::PendingTerminationSignal() != 0) {
-      result_.interrupted = true;
-      result_.complete = false;
-      return nullptr;
-    }
-    ++count_;
-    if (count_ % kProgressEvery == 1) {
-      ShowProgress(PadLeft(IntToStr(count_), kCounterWidth) + progress_text_);
-    }
-    return std::make_unique<ArticleBuilder>(area_.NewMessage(), no_addressee_);
-  }
-
-  void Write(ArticleBuilder& builder) {
-    std::unique_ptr<Message> message = builder.Finish();
-    if (area_.base->WriteMessage(*message)) {
-      ++result_.imported;
-      if (written_areas_ != nullptr) written_areas_->Insert(area_name_);
-    } else {
-      ReportError(g.config_location,
-                  MessageText(kMsgCannotWriteIntoArea, Params({area_.base->LastError().ToString(),
-                                                               area_name_, area_.path})));
-      ++result_.failed;
-    }
-  }
-
-  void ReadFailed(int error) {
-    result_.read_error = error;
-    result_.complete = false;
-  }
-
-  int count() const { return count_; }
-  FileImport& result() { return result_; }
-
- private:
-  Area& area_;
-  std::string area_name_;
-  SortedStringCollection* written_areas_;
-  std::string progress_text_;
-  std::string no_addressee_;
-  int count_ = 0;
-  FileImport result_;
-};
-
-// Reads past the rest of a line the reader gave only in part.
-void SkipRestOfLine(PacketLineReader& reader, bool cut) {
-  std::string_view rest;
-  while (cut && reader.Next(&rest, &cut)) {
-  }
-}
-
-// Header lines up to the first empty line; then, unless a separator or the
-// end of the file came first, the body lines up to the next separator. True
-// when a separator line (now read) starts another message.
-bool ReadTextArticle(PacketLineReader& reader, std::string_view separator,
-                     ArticleBuilder& builder) {
-  bool in_header = true;
-  std::string_view piece;
-  bool cut = false;
-  while (reader.Next(&piece, &cut)) {
-    if (IsSeparator(piece, separator)) {
-      SkipRestOfLine(reader, cut);
-      return true;
-    }
-    if (in_header) {
-      if (piece.empty()) {
-        in_header = false;
-      } else {
-        builder.AddHeaderLine(piece);
-        SkipRestOfLine(reader, cut);
-      }
-      continue;
-    }
-    builder.AddBodyPiece(piece, !cut);
-    while (cut && reader.Next(&piece, &cut)) builder.AddBodyPiece(piece, !cut);
-  }
-  return false;
-}
-
-void ImportTextFile(MessageWriter& writer, SharedFile& file, std::string_view separator) {
-  PacketLineReader reader(file);
-  std::string_view first;
-  bool cut = false;
-  if (reader.Next(&first, &cut)) {
-    if (!IsSeparator(first, separator)) {
-      FatalError(g.config_location, MessageText(kMsgSoupSeparatorMissing, separator));
-    }
-    SkipRestOfLine(reader, cut);
-    bool more = true;
-    while (more) {
-      std::unique_ptr<ArticleBuilder> builder = writer.Begin();
-      if (builder == nullptr) return;
-      more = ReadTextArticle(reader, separator, *builder);
-      writer.Write(*builder);
-    }
-  }
-  if (reader.error() != 0) writer.ReadFailed(reader.error());
-}
-
-// One message of a binary file: header lines up to the first empty line,
-// then body lines; lines end in LF, CR LF or CR.
-void BuildFromBytes(std::string_view bytes, ArticleBuilder& builder) {
-  bool in_header = true;
-  std::size_t position = 0;
-  while (position < bytes.size()) {
-    std::size_t end = bytes.find_first_of("\r\n", position);
-    if (end == std::string_view::npos) end = bytes.size();
-    const std::string_view line = bytes.substr(position, end - position);
-    position = end + 1;
-    if (end < bytes.size() && bytes[end] == '\r' && position < bytes.size() &&
-        bytes[position] == '\n') {
-      ++position;
-    }
-    if (in_header) {
-      if (line.empty()) {
-        in_header = false;
-      } else {
-        builder.AddHeaderLine(line);
-      }
-    } else {
-      builder.AddBodyPiece(line, true);
-    }
-  }
-}
-
-// A message whose length (or the length field itself) runs past the end of
-// the file: the file cannot be read any further.
-void ReportLengthPastTheEnd(MessageWriter& writer, uint64_t length, int64_t left) {
-  ReportError(g.config_location,
-              MessageText(kMsgSoupMessageBeyondFile,
-                          Params({IntToStr(writer.count() + 1), std::to_string(length),
-                                  std::to_string(left)})));
-  writer.result().complete = false;
-}
-
-void ImportBinaryFile(MessageWriter& writer, SharedFile& file) {
-  const int64_t size = file.Size();
-  if (size < 0) {
-    writer.ReadFailed(file.error());
-    return;
-  }
-  int64_t position = 0;
-  std::string bytes;
-  while (position < size) {
-    const int64_t left = size - position - static_cast<int64_t>(soup_format::kLengthSize);
-    char length_bytes[soup_format::kLengthSize];
-    if (left < 0) {
-      ReportLengthPastTheEnd(writer, soup_format::kLengthSize, size - position);
-      return;
-    }
-    if (!file.ReadExactAt(position, length_bytes, sizeof length_bytes)) {
-      writer.ReadFailed(file.error());
-      return;
-    }
-    const uint32_t length = DecodeBigEndian32(length_bytes);
-    if (length > left) {
-      ReportLengthPastTheEnd(writer, length, left);
-      return;
-    }
-    bytes.resize(length);
-    if (length > 0 && !file.ReadExactAt(position + static_cast<int64_t>(sizeof length_bytes),
-                                        bytes.data(), length)) {
-      writer.ReadFailed(file.error());
-      return;
-    }
-    position += static_cast<int64_t>(sizeof length_bytes) + length;
-    std::unique_ptr<ArticleBuilder> builder = writer.Begin();
-    if (builder == nullptr) return;
-    BuildFromBytes(bytes, *builder);
-    writer.Write(*builder);
-  }
-}
-
-// The name a partly imported file is renamed to: NAME.kept, NAME.kept2, ...
-// (the first that does not exist); empty when all are taken.
-std::string KeptName(const std::string& file_name) {
-  for (int n = 1; n <= kMaxKeptNames; ++n) {
-    std::string name = file_name + ".kept";
-    if (n > 1) name += IntToStr(n);
-    if (!platform::PathExists(name) && !platform::IsSymbolicLink(name)) return name;
-  }
-  return std::string();
+// Deletes a file that is done with, or empties it when it cannot be deleted
+// (a directory the run may not write into): a packet file left whole would
+// be imported again. The error of the deletion when it had to be emptied,
+// else 0; *emptied tells whether that worked.
+int RemoveOrEmpty(const std::string& file_name, bool* emptied) {
+  const int error = platform::RemoveFile(file_name);
+  *emptied = error != 0 && EmptyFile(file_name) == 0;
+  return error;
 }
 
 // After a file was imported: deleted when every message of it is in the
-// area, else renamed aside and reported.
-void DisposeOfImportedFile(const std::string& file_name, const FileImport& result) {
-  if (result.complete && result.failed == 0) {
-    platform::RemoveFile(file_name);
-    return;
+// area, else kept aside holding the messages not written, and reported.
+// True when its AREAS line is done with.
+bool DisposeOfImportedFile(const std::string& file_name, const FileImport& result) {
+  if (result.not_written.empty()) {
+    bool emptied = false;
+    if (int error = RemoveOrEmpty(file_name, &emptied); error != 0) {
+      ReportError(g.config_location,
+                  MessageText(emptied ? kMsgSoupFileEmptied : kMsgSoupFileNotDeleted,
+                              Params({file_name, FormatFileError(error)})));
+    }
+    return true;
   }
-  std::string kept = KeptName(file_name);
-  if (kept.empty() || platform::RenameFile(file_name, kept) != 0) kept = file_name;
+  const KeptFile kept = KeepFile(file_name, result.not_written);
+  const std::string imported = IntToStr(result.imported);
+  if (result.imported > 0 && kept.reduced) {
+    ReportError(g.config_location,
+                MessageText(kMsgSoupMessagesKept, Params({file_name, imported, kept.name})));
+    return false;
+  }
   ReportError(g.config_location,
-              MessageText(kMsgSoupFileKept, Params({file_name, IntToStr(result.imported), kept})));
+              MessageText(kMsgSoupFileKept, Params({file_name, imported, kept.name})));
+  if (!kept.reduced) {
+    ReportError(g.config_location, MessageText(kMsgSoupKeptFileNotReduced,
+                                               Params({kept.name, FormatFileError(kept.error)})));
+  }
+  return false;
 }
 
 class SoupImporter {
@@ -293,8 +125,13 @@ class SoupImporter {
 
  private:
   void ImportAreasFile();
-  void ImportAreasLine(const std::string& line);
-  void ImportMessageFile(Area& area, const std::string& file_name, char encoding,
+  // Deletes the AREAS file when `staying` is empty, else writes them into it
+  // unless they are all it held.
+  void UpdateAreasFile(const std::string& areas_name, const std::vector<std::string>& staying,
+                       std::size_t lines_read);
+  // True when the line is done with, false when it stays in AREAS.
+  bool ImportAreasLine(const std::string& line);
+  bool ImportMessageFile(Area& area, const std::string& file_name, char encoding,
                          const std::string& area_name);
   void ShowErrorsFile();
 
@@ -314,6 +151,7 @@ void SoupImporter::Run() {
 
 void SoupImporter::ImportAreasFile() {
   const std::string areas_name = options_.directory + soup_format::kAreasFile;
+  std::vector<std::string> lines;
   bool read_to_end = true;
   {
     SharedFile areas(areas_name, kSharedRead);
@@ -325,42 +163,79 @@ void SoupImporter::ImportAreasFile() {
       }
       return;
     }
-    while (!areas.Eof()) {
-      CheckForTermination();
-      std::string line = areas.ReadLine(kLineBufferSize);
-      SkipRestOfLine(areas);
-      ImportAreasLine(line);
-    }
-    if (areas.error() != 0) {
+    if (!ReadLines(areas, &lines)) {
+      // The lines not read stay in the file, which is left as it is.
       read_to_end = false;
       ReportError(
           g.config_location,
           MessageText(kMsgCannotReadFile, Params({FormatFileError(areas.error()), areas_name})));
     }
   }
-  // An AREAS file that could not be read to its end keeps the lines not read.
-  if (read_to_end) platform::RemoveFile(areas_name);
+  std::vector<std::string> staying;
+  std::size_t next = 0;
+  try {
+    for (; next < lines.size(); ++next) {
+      CheckForTermination();
+      if (!ImportAreasLine(lines[next])) staying.push_back(lines[next]);
+    }
+  } catch (const RunEnd&) {
+    // The run ends here: the line that stopped it and those after it stay.
+    staying.insert(staying.end(), lines.begin() + static_cast<std::ptrdiff_t>(next), lines.end());
+    if (read_to_end) UpdateAreasFile(areas_name, staying, lines.size());
+    throw;
+  }
+  if (read_to_end) UpdateAreasFile(areas_name, staying, lines.size());
   if (imported_ > 0) LogLine(MessageText(kMsgMessagesImported, IntToStr(imported_)));
 }
 
-void SoupImporter::ImportAreasLine(const std::string& line) {
-  AreasEntry entry = ParseAreasLine(line);
-  const char letter = entry.encoding.empty() ? '\0' : entry.encoding[0];
-  if (IsMailEncoding(letter)) entry.area_name = options_.mail_area;
-  if (entry.area_name.empty()) return;
+void SoupImporter::UpdateAreasFile(const std::string& areas_name,
+                                   const std::vector<std::string>& staying,
+                                   std::size_t lines_read) {
+  int error = 0;
+  if (staying.empty()) {
+    bool emptied = false;
+    error = RemoveOrEmpty(areas_name, &emptied);
+    if (emptied) error = 0;
+  } else if (staying.size() < lines_read) {
+    std::string text;
+    for (const std::string& line : staying) text += line + '\n';
+    error = ReplaceFile(areas_name, text);
+  }
+  if (error != 0) {
+    ReportError(g.config_location, MessageText(kMsgSoupAreasNotRewritten,
+                                               Params({areas_name, FormatFileError(error)})));
+  }
+}
 
+bool SoupImporter::ImportAreasLine(const std::string& line) {
+  AreasEntry entry = ParseAreasLine(line);
+  if (entry.prefix.empty() && entry.area_name.empty() && entry.encoding.empty()) return true;
   const std::string file_name =
       options_.directory + entry.prefix + soup_format::kMessageFileExtension;
   if (!IsPlainFileName(entry.prefix) || platform::IsSymbolicLink(file_name)) {
     ReportError(g.config_location, MessageText(kMsgSoupPrefixNotPlainName,
                                                Params({entry.prefix, options_.directory})));
-    return;
+    return true;
+  }
+  const char letter = entry.encoding.empty() ? '\0' : entry.encoding[0];
+  if (IsMailEncoding(letter)) {
+    if (options_.mail_area.empty()) {
+      ReportError(g.config_location, MessageText(kMsgSoupMailAreaMissing, file_name));
+      return false;
+    }
+    entry.area_name = options_.mail_area;
+  }
+  if (entry.area_name.empty()) {
+    ReportError(g.config_location, MessageText(kMsgSoupAreaNameMissing, file_name));
+    return false;
   }
   if (!IsSupportedEncoding(letter)) {
     ReportError(MessageText(kMsgSoupFileOfArea, Params({file_name, entry.area_name})),
                 MessageText(kMsgUnsupportedEncoding, Params({file_name, entry.encoding})));
-    return;
+    return false;
   }
+  // An earlier run kept the file aside: the line stays for it.
+  if (!platform::PathExists(file_name) && platform::PathExists(file_name + ".kept")) return false;
 
   Area* area = options_.areas->Find(entry.area_name);
   if (area == nullptr) {
@@ -374,11 +249,12 @@ void SoupImporter::ImportAreasLine(const std::string& line) {
   }
   ScopedReportHeading heading(
       MessageText(kMsgSoupFileOfArea, Params({file_name, entry.area_name})));
-  ImportMessageFile(*area, file_name, letter, entry.area_name);
+  const bool done = ImportMessageFile(*area, file_name, letter, entry.area_name);
   area->CloseBase();
+  return done;
 }
 
-void SoupImporter::ImportMessageFile(Area& area, const std::string& file_name, char encoding,
+bool SoupImporter::ImportMessageFile(Area& area, const std::string& file_name, char encoding,
                                      const std::string& area_name) {
   FileImport result;
   {
@@ -387,7 +263,7 @@ void SoupImporter::ImportMessageFile(Area& area, const std::string& file_name, c
       ReportError(
           g.config_location,
           MessageText(kMsgCannotOpenSoupFile, Params({file_name, FormatFileError(file.error())})));
-      return;
+      return platform::IsNotFound(file.error());
     }
     result = ImportFile(area, file, encoding, area_name, options_.written_areas);
   }
@@ -397,7 +273,7 @@ void SoupImporter::ImportMessageFile(Area& area, const std::string& file_name, c
         MessageText(kMsgCannotReadFile, Params({FormatFileError(result.read_error), file_name})));
   }
   imported_ += result.imported;
-  DisposeOfImportedFile(file_name, result);
+  return DisposeOfImportedFile(file_name, result);
 }
 
 void SoupImporter::ShowErrorsFile() {
@@ -423,27 +299,6 @@ void SoupImporter::ShowErrorsFile() {
 }
 
 }  // namespace
-
-FileImport ImportFile(Area& area, SharedFile& file, char encoding, std::string_view area_name,
-                      SortedStringCollection* written_areas) {
-  MessageWriter writer(area, area_name, written_areas);
-  switch (encoding) {
-    case soup_format::kEncodingRnews:
-      ImportTextFile(writer, file, soup_format::kRnewsSeparator);
-      break;
-    case soup_format::kEncodingMailbox:
-      ImportTextFile(writer, file, soup_format::kMailboxSeparator);
-      break;
-    case soup_format::kEncodingBinaryMail:
-    case soup_format::kEncodingBinaryNews:
-      ImportBinaryFile(writer, file);
-      break;
-    default:
-      writer.result().complete = false;
-      break;
-  }
-  return writer.result();
-}
 
 void ImportSoup(const SoupImportOptions& options) {
   SoupImporter importer(options);

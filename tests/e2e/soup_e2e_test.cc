@@ -14,6 +14,7 @@
 #include "msgbase/squish_base.h"
 #include "soup/soup_test_util.h"
 #include "testutil/english_texts.h"
+#include "testutil/fault_run.h"
 #include "testutil/run_morvex.h"
 #include "testutil/temp_dir.h"
 
@@ -228,7 +229,7 @@ TEST_F(SoupE2eTest, SamplePacketsOfOtherProgramsAreImported) {
   CopySample("vsoup");
   RunResult r = RunMorvex();
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(Directory("in"), (std::vector<std::string>{"0000003.IDX", "0000004.MSG"}));
+  EXPECT_EQ(Directory("in"), (std::vector<std::string>{"0000003.IDX", "0000004.MSG", "AREAS"}));
   EXPECT_TRUE(Contains(r.err, English(kMsgUnsupportedEncoding, {dir_ / "in/0000003.MSG", "ic"})))
       << r.err;
   EXPECT_TRUE(Contains(r.err, English(kMsgUnsupportedEncoding, {dir_ / "in/0000004.MSG", "Mn"})))
@@ -328,6 +329,96 @@ TEST_F(SoupE2eTest, LocalMessagesAreExportedOnce) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(dir_.Read("out/MvxNews.MSG"), packet);
   EXPECT_EQ(dir_.Read("out/REPLIES"), "MvxNews\tnews\tBn\n");
+}
+
+// A packet of two files for two *.MSG areas, in a fresh system whose disk
+// fills up at a chosen operation. (*.MSG areas: what a Squish base does with
+// a full disk is the Squish base's own test.)
+class FullDiskSystem {
+ public:
+  FullDiskSystem() : morvex_(InstallMorvexInto(dir_.path())) {
+    options_.cwd = dir_.path();
+    options_.env["TZ"] = "UTC";
+    for (const char* directory : {"in", "newsos2", "newstest"}) {
+      fs::create_directories(dir_ / directory);
+    }
+    dir_.Write("morvex.Cfg",
+               "ENGLISH\nMAINADDRESS 2:320/100\n"
+               "AREADEF comp.os.os2.misc \"OS/2\" * NEWS FTS1 newsos2 . ()\n"
+               "AREADEF news.test \"Test\" * NEWS FTS1 newstest . ()\n"
+               "SOUPIMPORTPATH in\n");
+    dir_.Write("in/AREAS", "0000001\tnews.test\tun\n0000002\tcomp.os.os2.misc\tun\n");
+    for (const char* prefix : {"0000001", "0000002"}) {
+      std::string packet;
+      for (int i = 1; i <= 3; ++i) {
+        const std::string article = "Subject: " + std::string(prefix) + "/" + std::to_string(i) +
+                                    "\n\n" + std::string(300, 'b') + "\n";
+        packet += "#! rnews " + std::to_string(article.size()) + "\n" + article;
+      }
+      dir_.Write("in/" + std::string(prefix) + ".MSG", packet);
+    }
+  }
+
+  const std::string& morvex() const { return morvex_; }
+  const RunOptions& options() const { return options_; }
+  const TempDir& dir() const { return dir_; }
+
+  // The subjects of every message of both areas.
+  std::vector<std::string> Subjects() const {
+    std::vector<std::string> subjects;
+    for (const char* directory : {"newstest", "newsos2"}) {
+      auto base = std::make_unique<MsgDirBase>(dir_ / directory);
+      if (!base->Valid() || !base->Acquire()) continue;
+      for (int32_t i = 1; i <= base->Count(); ++i) {
+        std::unique_ptr<Message> message = base->ReadMessage(i);
+        subjects.push_back(message == nullptr ? "UNREADABLE" : message->subject);
+      }
+    }
+    std::sort(subjects.begin(), subjects.end());
+    return subjects;
+  }
+
+ private:
+  TempDir dir_;
+  std::string morvex_;
+  RunOptions options_;
+};
+
+// Whatever operation of the run meets the full disk, no article is lost and
+// none is imported twice once the sysop has made room and imports the kept
+// files.
+TEST(SoupFullDiskE2eTest, NoArticleIsLostOrDoubledWhereverTheDiskFillsUp) {
+  const std::vector<std::string> all = {"0000001/1", "0000001/2", "0000001/3",
+                                        "0000002/1", "0000002/2", "0000002/3"};
+  int64_t count = 0;
+  {
+    FullDiskSystem system;
+    RunResult run;
+    count = CountFileChanges(system.morvex(), {}, system.options(), &run);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    ASSERT_EQ(system.Subjects(), all);
+  }
+  ASSERT_GT(count, 10);
+  int kept_runs = 0;
+  for (int64_t at = 1; at <= count; ++at) {
+    SCOPED_TRACE("full at operation " + std::to_string(at));
+    FullDiskSystem system;
+    FaultRunResult r = RunWithFault(system.morvex(), {}, at, Fault::kNoSpace, system.options());
+    ASSERT_FALSE(r.killed);
+    bool kept = false;
+    for (const std::string& name : SortedNames(system.dir() / "in")) {
+      if (!name.ends_with(".kept")) continue;
+      kept = true;
+      fs::rename(system.dir() / ("in/" + name),
+                 system.dir() / ("in/" + name.substr(0, name.size() - 5)));
+    }
+    kept_runs += kept;
+    RunResult again = RunProgramForTest(system.morvex(), {}, system.options());
+    ASSERT_EQ(again.exit_code, 0) << again.err;
+    EXPECT_EQ(system.Subjects(), all) << r.run.err << again.err;
+  }
+  // The disk filled up in the middle of an import often enough.
+  EXPECT_GT(kept_runs, 4);
 }
 
 }  // namespace

@@ -76,5 +76,48 @@ TEST(PacketLineReaderTest, GivesTheLinesOfReadLine) {
   }
 }
 
+// Where each line starts, and whether a line with a given beginning starts
+// at an offset: looked up in what was read ahead or, beyond it, in the file.
+TEST(PacketLineReaderTest, KnowsItsPositionAndLooksAhead) {
+  TempDir dir;
+  const std::string far_line = "#! rnews 1\n";
+  const std::string text = "#! rnews 3\nab\n\r\n#! rnews 1\rx" + std::string(200000, 'y') + "\n" +
+                           far_line + "end";
+  const std::string path = dir.Write("packet", text);
+  SharedFile file(path, kSharedRead);
+  PacketLineReader reader(file);
+  std::string_view piece;
+  bool cut = false;
+  EXPECT_EQ(reader.position(), 0u);
+  ASSERT_TRUE(reader.Next(&piece, &cut));
+  EXPECT_EQ(reader.position(), 11u);
+  const uint64_t far = text.size() - far_line.size() - 3;
+  struct Case {
+    uint64_t offset;
+    bool begins;
+  };
+  const Case cases[] = {
+      {11, false},  // the reading position: "ab"
+      {14, false},  // after a line end, but "\r\n#!" is no separator
+      {16, true},   // after CR LF
+      {17, false},  // inside a line
+      {10, false},  // before the reading position
+      {far, true},  // far beyond what was read ahead
+      {far + 1, false},
+      {text.size(), true},  // the end of the file
+      {text.size() + 1, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(reader.LineBeginsAt(c.offset, "#! rnews "), c.begins) << c.offset;
+  }
+  // Looking ahead does not disturb reading.
+  std::vector<uint64_t> starts;
+  while (reader.Next(&piece, &cut)) starts.push_back(reader.position());
+  EXPECT_EQ(starts.front(), 14u);
+  EXPECT_EQ(starts[1], 16u);
+  EXPECT_EQ(starts.back(), text.size());
+  EXPECT_EQ(piece, "end");
+}
+
 }  // namespace
 }  // namespace morvex
