@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "config/message_catalog.h"
+#include "soup/fido_charset.h"
+#include "soup/mime_text.h"
 #include "soup/soup_format.h"
 #include "support/text.h"
 
@@ -169,6 +171,7 @@ void ArticleBuilder::AddBodyPiece(std::string_view piece, bool line_ends) {
 std::unique_ptr<Message> ArticleBuilder::Finish() {
   if (!pending_.empty()) AddBodyPiece({}, true);  // a line the file ended inside
   Message& msg = *message_;
+  const std::string chrs = DecodeBody();
 
   std::string_view from = HeaderValue("From:");
   if (from.empty()) from = HeaderValue("Reply-To:");
@@ -180,6 +183,8 @@ std::unique_ptr<Message> ArticleBuilder::Finish() {
     msg.to = no_addressee_.empty() ? MessageText(kMsgArticleAddresseeAll) : no_addressee_;
   }
   msg.subject = HeaderValue("Subject:");
+  const std::string charset = IconvNameOfChrs(chrs);
+  for (std::string* text : {&msg.from, &msg.to, &msg.subject}) DecodeHeaderWords(charset, text);
   msg.date_arrived = msg.date_written;  // the message was made just now
   if (const std::string_view date = HeaderValue("Date:"); !date.empty()) {
     ParseRfcDate(date, &msg.date_written);
@@ -198,8 +203,72 @@ std::unique_ptr<Message> ArticleBuilder::Finish() {
   }
   headers_.clear();
   if (!msgid.empty()) msg.kludges.push_back(std::move(msgid));
-  msg.kludges.push_back("CHRS: LATIN-1");
+  msg.kludges.push_back("CHRS: " + chrs);
   return std::move(message_);
+}
+
+void ArticleBuilder::SetHeaderValue(std::string_view name, std::string_view value) {
+  uint32_t hash = 0;
+  const std::size_t index = FindHeader(name, &hash);
+  if (index == kNpos) return;
+  Header& header = headers_[index];
+  header.line.resize(header.name_length);
+  header.line += ' ';
+  header.line.append(value.substr(0, kShortStringMax - std::min(header.line.size(), kShortStringMax)));
+}
+
+std::string ArticleBuilder::BodyText() const {
+  std::string text;
+  for (const std::string& line : message_->lines) text += line;
+  std::replace(text.begin(), text.end(), '\r', '\n');
+  return text;
+}
+
+void ArticleBuilder::ReplaceBody(std::string_view text) {
+  message_->lines.clear();
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    AddBodyPiece(line, true);
+    if (end == kNpos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
+std::string ArticleBuilder::DecodeBody() {
+  const ContentType type = ParseContentType(HeaderValue("Content-Type:"));
+  const bool plain_text = type.media_type.empty() || type.media_type == "text/plain";
+  std::string chrs = type.charset.empty() ? "LATIN-1 2" : ChrsOfMimeCharset(type.charset);
+  if (!plain_text) return chrs.empty() ? "LATIN-1 2" : chrs;
+
+  const std::string_view encoding = HeaderValue("Content-Transfer-Encoding:");
+  const bool quoted_printable = CompareNoCase(encoding, "quoted-printable") == 0;
+  if (quoted_printable || CompareNoCase(encoding, "base64") == 0) {
+    const std::string text = BodyText();
+    ReplaceBody(quoted_printable ? DecodeQuotedPrintable(text) : DecodeBase64(text));
+    SetHeaderValue("Content-Transfer-Encoding:", "8bit");
+  }
+  if (!chrs.empty()) return chrs;
+  // A character set without a FidoNet name: the body in UTF-8, when iconv
+  // knows the character set and the text is valid in it.
+  std::string utf8;
+  if (!CachedConverter(type.charset, "UTF-8").Convert(BodyText(), &utf8)) return "LATIN-1 2";
+  ReplaceBody(utf8);
+  std::string content_type(HeaderValue("Content-Type:"));
+  if (const std::size_t at = content_type.rfind(type.charset); at != std::string::npos) {
+    content_type.replace(at, type.charset.size(), "UTF-8");
+    SetHeaderValue("Content-Type:", content_type);
+  }
+  return "UTF-8 4";
+}
+
+void ArticleBuilder::DecodeHeaderWords(const std::string& charset, std::string* text) {
+  if (text->find("=?") == std::string::npos) return;
+  std::string decoded;
+  if (!DecodeEncodedWords(*text, charset, &decoded)) return;
+  BlankNulAndKludgeBytes(&decoded);
+  *text = std::move(decoded);
 }
 
 }  // namespace morvex

@@ -53,7 +53,16 @@ class ArticleBuilder {
   // message 188; Subject from "Subject:"; an MSGID kludge from "Message-ID:"
   // and the next MSGID serial; DateWritten from "Date:" (as written, the zone
   // ignored); DateArrived the time the message was made; no attribute at
-  // all; CHRS LATIN-1. Call once.
+  // all. Call once.
+  //
+  // Its character set: the CHRS kludge follows the charset of
+  // "Content-Type:" (fido_charset.h), "LATIN-1 2" when none is declared. A
+  // text/plain body (also one without "Content-Type:") in quoted-printable
+  // or base64 is decoded, and "Content-Transfer-Encoding:" then says 8bit;
+  // one in a charset FidoNet has no name for is converted into UTF-8 (and
+  // labelled so) when iconv can; other bodies stay as they came. Encoded
+  // words in From, To and Subject are decoded into the body's character set
+  // when it can hold them, else left as they are.
   std::unique_ptr<Message> Finish();
 
  private:
@@ -71,6 +80,17 @@ class ArticleBuilder {
   std::size_t FindHeader(std::string_view name, uint32_t* hash) const;
   // The trimmed value of the live header `name`, empty when there is none.
   std::string_view HeaderValue(std::string_view name) const;
+  // Gives the live header `name` the value `value`; nothing when there is
+  // no such header.
+  void SetHeaderValue(std::string_view name, std::string_view value);
+  // The body lines as one text, each line ended by LF.
+  std::string BodyText() const;
+  // The body made anew of `text` (lines ended by LF or CR LF).
+  void ReplaceBody(std::string_view text);
+  // Decodes the body as its header fields declare; its CHRS value.
+  std::string DecodeBody();
+  // Decodes the encoded words of *text into `charset` (an iconv name).
+  static void DecodeHeaderWords(const std::string& charset, std::string* text);
   // Enters headers_[index] into the table, in place of the entry of the
   // same name at `replaced` (npos: none).
   void IndexHeader(std::size_t index, std::size_t replaced);

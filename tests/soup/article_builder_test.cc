@@ -54,7 +54,7 @@ TEST_F(ArticleBuilderTest, HeaderFieldsBecomeKludgesAndTheLastOfANameWins) {
                               "NoValue: ",
                               "Keywords: soup offline",
                               "X-Tight: value",
-                              "CHRS: LATIN-1",
+                              "CHRS: LATIN-1 2",
                           }));
   EXPECT_EQ(msg->subject, "Hello  world");
   EXPECT_EQ(msg->attr, 0u);
@@ -84,7 +84,7 @@ TEST_F(ArticleBuilderTest, OnlyInternetHeaderFieldsAreStored) {
   for (const Case& c : cases) {
     std::unique_ptr<Message> msg = Build(c.headers);
     std::vector<std::string> expected = c.kludges;
-    expected.push_back("CHRS: LATIN-1");
+    expected.push_back("CHRS: LATIN-1 2");
     EXPECT_EQ(msg->kludges, expected) << c.headers.front();
     msg->ApplyAddressKludges();
     EXPECT_EQ(msg->orig_addr, FidoAddress{}) << c.headers.front();
@@ -191,6 +191,81 @@ TEST_F(ArticleBuilderTest, MessageIdGivesAnMsgIdAndTheDateIsTakenAsWritten) {
   // Read again, the MSGID gives no FidoNet address.
   msg->ApplyAddressKludges();
   EXPECT_EQ(msg->orig_addr, FidoAddress{});
+}
+
+// The character set the header declares labels the message, and a text body
+// is stored decoded.
+TEST_F(ArticleBuilderTest, TheDeclaredCharsetLabelsAndTheBodyIsDecoded) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> headers;
+    std::vector<std::string> body;
+    std::string chrs;
+    std::string subject;
+    std::vector<std::string> lines;
+    std::string transfer_encoding;  // the kludge afterwards
+  };
+  const std::vector<Case> cases = {
+      {"UTF-8 quoted-printable",
+       {"Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe_aus_K=C3=B6ln?=",
+        "Content-Type: text/plain; charset=UTF-8", "Content-Transfer-Encoding: quoted-printable"},
+       {"Sch=C3=B6ne Gr=C3=BC=", "=C3=9Fe", "=3D done"},
+       "UTF-8 4",
+       "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln",
+       {"Sch\xC3\xB6ne Gr\xC3\xBC\xC3\x9F" "e\r", "= done\r"},
+       "8bit"},
+      {"base64 without a Content-Type",
+       {"Subject: plain", "Content-Transfer-Encoding: BASE64"},
+       {"bGluZSBvbmUNCmxpbmUgdHdvCg=="},
+       "LATIN-1 2",
+       "plain",
+       {"line one\r", "line two\r"},
+       "8bit"},
+      {"KOI8-R, an encoded word in UTF-8",
+       {"Subject: =?UTF-8?B?0J/RgNC40LLQtdGC?=", "Content-Type: text/plain; charset=koi8-r"},
+       {"\xF0\xD2\xC9\xD7\xC5\xD4"},
+       "KOI8-R 2",
+       "\xF0\xD2\xC9\xD7\xC5\xD4",
+       {"\xF0\xD2\xC9\xD7\xC5\xD4\r"},
+       ""},
+      // Latin-1 cannot hold the euro sign: the subject stays as it came.
+      {"an encoded word the body's charset cannot hold",
+       {"Subject: =?UTF-8?Q?5_=E2=82=AC?=", "Content-Type: text/plain; charset=ISO-8859-1"},
+       {"caf\xE9"},
+       "LATIN-1 2",
+       "=?UTF-8?Q?5_=E2=82=AC?=",
+       {"caf\xE9\r"},
+       ""},
+      {"multipart stays as it came",
+       {"Subject: parts", "Content-Type: multipart/mixed; boundary=b",
+        "Content-Transfer-Encoding: base64"},
+       {"--b", "aGk="},
+       "LATIN-1 2",
+       "parts",
+       {"--b\r", "aGk=\r"},
+       "base64"},
+      {"a charset without a FidoNet name becomes UTF-8",
+       {"Subject: x", "Content-Type: text/plain; charset=ISO-8859-7"},
+       {"\xE1\xE2"},
+       "UTF-8 4",
+       "x",
+       {"\xCE\xB1\xCE\xB2\r"},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<Message> msg = Build(c.headers, c.body);
+    EXPECT_EQ(msg->GetKludge("CHRS:"), c.chrs);
+    EXPECT_EQ(msg->subject, c.subject);
+    EXPECT_EQ(msg->lines, c.lines);
+    EXPECT_EQ(msg->GetKludge("Content-Transfer-Encoding:"), c.transfer_encoding);
+  }
+  // Decoded bytes that would cut or mark a line are blanked like any other.
+  std::unique_ptr<Message> msg = Build({"Content-Transfer-Encoding: quoted-printable",
+                                        "From: =?UTF-8?Q?a=00b=01c?= <a@x>"},
+                                       {"x=00y=01z"});
+  EXPECT_EQ(msg->lines, std::vector<std::string>{"x y z\r"});
+  EXPECT_EQ(msg->from, "a b c <a@x>");
 }
 
 }  // namespace

@@ -157,7 +157,7 @@ TEST_F(SoupImporterTest, SouperPacket) {
   EXPECT_EQ(first.attr, 0u);
   EXPECT_FALSE(first.FindKludge("Path:"));
   EXPECT_EQ(first.GetKludge("Newsgroups:"), "comp.os.os2.misc");
-  EXPECT_EQ(first.GetKludge("CHRS:"), "LATIN-1");
+  EXPECT_EQ(first.GetKludge("CHRS:"), "LATIN-1 2");
   EXPECT_EQ(first.GetKludge("MSGID:").substr(0, 30), "<4hh1ab$1q2@news.example.net> ");
   EXPECT_EQ(first.lines, (std::vector<std::string>{"Hello all,\r",
                                                    "which offline reader do you use with Souper?\r",
