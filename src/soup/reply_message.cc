@@ -4,12 +4,17 @@
 #include <cstring>
 
 #include "config/globals.h"
+#include "soup/fido_charset.h"
+#include "soup/mime_text.h"
 #include "support/text.h"
 
 namespace morvex {
 namespace {
 
 constexpr char kDefaultMsgIdDomain[] = "fidonet.org";
+const std::string kUtf8 = "UTF-8";
+// The character set of the configuration's texts.
+const std::string kConfigCharset = "CP850";
 
 // A character of a Message-ID's parts (an RFC 5322 dot-atom).
 bool IsMessageIdChar(char c) {
@@ -124,29 +129,47 @@ std::string GeneratedMessageId(const Message& msg) {
 
 void FormatReplyMessage(const Message& msg, std::string_view area_name, bool news,
                         std::string* out) {
-  WriteHeaderLine("From:", FromHeader(msg), out);
-  WriteHeaderLine("To:", ToHeader(msg), out);
-  WriteHeaderLine("Sender:", msg.GetKludge("Sender:"), out);
-  if (news)
-    WriteHeaderLine("Newsgroups:", KludgeOr(msg, "Newsgroups:", std::string(area_name)), out);
-  WriteHeaderLine("Subject:", KludgeOr(msg, "Subject:", msg.subject), out);
+  // Every text goes out in UTF-8: the message's from its CHRS kludge, the
+  // configuration's from code page 850.
+  std::string charset = msg.GetKludge("CHRS:");
+  if (charset.empty()) charset = msg.GetKludge("CHARSET:");
+  const std::string source = IconvNameOfChrs(charset);
+  const auto to_utf8 = [&](const std::string& from, std::string_view text) {
+    return CompareNoCase(from, kUtf8) == 0 ? std::string(text)
+                                           : CachedConverter(from, kUtf8).ConvertLossy(text);
+  };
+  const auto header = [&](std::string_view name, std::string_view value) {
+    WriteHeaderLine(name, EncodeHeaderValue(to_utf8(source, value)), out);
+  };
+  header("From:", FromHeader(msg));
+  header("To:", ToHeader(msg));
+  header("Sender:", msg.GetKludge("Sender:"));
+  if (news) header("Newsgroups:", KludgeOr(msg, "Newsgroups:", std::string(area_name)));
+  header("Subject:", KludgeOr(msg, "Subject:", msg.subject));
   std::string date = msg.GetKludge("Date:");
   if (date.empty()) date = FormatRfcDate(msg.date_written);
-  WriteHeaderLine("Date:", date, out);
+  header("Date:", date);
   std::string message_id = msg.GetKludge("Message-ID:");
   if (message_id.empty() && news) message_id = GeneratedMessageId(msg);
-  WriteHeaderLine("Message-ID:", message_id, out);
-  WriteHeaderLine("X-Newsreader:", msg.GetKludge("X-Newsreader:"), out);
-  WriteHeaderLine("Organization:", g.settings.soup_organization, out);
-  WriteHeaderLine("MIME-Version:", msg.GetKludge("MIME-Version:"), out);
-  WriteHeaderLine("Content-Type:", msg.GetKludge("Content-Type:"), out);
-  WriteHeaderLine("Content-Transfer-Encoding:", msg.GetKludge("Content-Transfer-Encoding:"), out);
-  out->push_back('\n');
-  for (const std::string& line : msg.lines) {
-    const size_t start = out->size();
-    out->append(line);
-    std::replace(out->begin() + static_cast<std::ptrdiff_t>(start), out->end(), '\r', '\n');
+  header("Message-ID:", message_id);
+  header("X-Newsreader:", msg.GetKludge("X-Newsreader:"));
+  WriteHeaderLine("Organization:",
+                  EncodeHeaderValue(to_utf8(kConfigCharset, g.settings.soup_organization)), out);
+  const std::string content_type = msg.GetKludge("Content-Type:");
+  if (CompareNoCase(ParseContentType(content_type).charset, kUtf8) == 0) {
+    header("MIME-Version:", msg.GetKludge("MIME-Version:"));
+    header("Content-Type:", content_type);
+    header("Content-Transfer-Encoding:", msg.GetKludge("Content-Transfer-Encoding:"));
+  } else {
+    WriteHeaderLine("MIME-Version:", "1.0", out);
+    WriteHeaderLine("Content-Type:", "text/plain; charset=UTF-8", out);
+    WriteHeaderLine("Content-Transfer-Encoding:", "8bit", out);
   }
+  out->push_back('\n');
+  std::string body;
+  for (const std::string& line : msg.lines) body += line;
+  std::replace(body.begin(), body.end(), '\r', '\n');
+  out->append(to_utf8(source, body));
 }
 
 }  // namespace morvex

@@ -13,8 +13,17 @@
 //   Date:          the "Date:" kludge, else DateWritten (FormatRfcDate)
 //   Message-ID:    the "Message-ID:" kludge; news without one gets a
 //                  generated identifier (GeneratedMessageId), mail none
-//   X-Newsreader:, then Organization: (SOUPORGANIZATION), MIME-Version:,
-//   Content-Type:, Content-Transfer-Encoding: from their kludges
+//   X-Newsreader:  the "X-Newsreader:" kludge
+//   Organization:  SOUPORGANIZATION
+//   MIME-Version:, Content-Type:, Content-Transfer-Encoding: from their
+//                  kludges when "Content-Type:" declares charset UTF-8; else
+//                  "1.0", "text/plain; charset=UTF-8" and "8bit"
+//
+// Everything is written in UTF-8: the body and the header values converted
+// from the character set of the message's CHRS (or CHARSET) kludge, CP850
+// when it has none (fido_charset.h), SOUPORGANIZATION from CP850; a
+// character that set cannot hold becomes "?". A header value with other than
+// ASCII characters is written as RFC 2047 encoded words (EncodeHeaderValue).
 #ifndef MORVEX_SOUP_REPLY_MESSAGE_H_
 #define MORVEX_SOUP_REPLY_MESSAGE_H_
 

@@ -290,7 +290,8 @@ TEST_F(SoupE2eTest, LocalMessagesAreExportedOnce) {
                 "From: Jane Doe <jane@example.com>", "To: All", "Newsgroups: comp.os.os2.misc",
                 "Subject: Which SOUP reader for OS/2?", "Date: Tue, 5 Mar 1996 09:07:00 GMT",
                 "Message-ID: <4hh1ab$1q2@news.example.net>", "X-Newsreader: Yarn 0.89",
-                "Organization: The Example BBS"}));
+                "Organization: The Example BBS", "MIME-Version: 1.0",
+                "Content-Type: text/plain; charset=UTF-8", "Content-Transfer-Encoding: 8bit"}));
   EXPECT_TRUE(messages[0].ends_with(
       "\n\nHello all,\nwhich offline reader do you use with Souper?\n-- \nJane\n"));
   // The reply is addressed through the kludges MakeReply left.
@@ -312,6 +313,9 @@ TEST_F(SoupE2eTest, LocalMessagesAreExportedOnce) {
                 serial +
                 "@fidonet.org>\n"
                 "Organization: The Example BBS\n"
+                "MIME-Version: 1.0\n"
+                "Content-Type: text/plain; charset=UTF-8\n"
+                "Content-Transfer-Encoding: 8bit\n"
                 "\n"
                 "abc\n"
                 "def\n");

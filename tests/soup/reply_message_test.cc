@@ -57,6 +57,9 @@ TEST_F(ReplyMessageTest, LocalNewsMessage) {
             "Date: 05 Mar 1996 09:07:00 +0000\n"
             "Message-ID: <2_320/100_0_1a2b3c4d@fidonet.org>\n"
             "Organization: The Example BBS\n"
+            "MIME-Version: 1.0\n"
+            "Content-Type: text/plain; charset=UTF-8\n"
+            "Content-Transfer-Encoding: 8bit\n"
             "\n"
             "abc\n"
             "def\n");
@@ -68,7 +71,7 @@ TEST_F(ReplyMessageTest, KludgesComeFirstAndInTheirOrder) {
   msg.to = "Local To";
   msg.subject = "Local subject";
   msg.kludges = {"Content-Transfer-Encoding: 8bit",
-                 "Content-Type: text/plain",
+                 "Content-Type: text/plain; charset=utf-8; format=flowed",
                  "MIME-Version: 1.0",
                  "X-Newsreader: Yarn",
                  "Message-ID: <m@x>",
@@ -90,7 +93,7 @@ TEST_F(ReplyMessageTest, KludgesComeFirstAndInTheirOrder) {
       "X-Newsreader: Yarn\n"
       "Organization: The Example BBS\n"
       "MIME-Version: 1.0\n"
-      "Content-Type: text/plain\n"
+      "Content-Type: text/plain; charset=utf-8; format=flowed\n"
       "Content-Transfer-Encoding: 8bit\n"
       "\n"
       "one line\n"
@@ -142,6 +145,51 @@ TEST_F(ReplyMessageTest, WriteHeaderLineBlanksControlBytes) {
   EXPECT_EQ(out, "");
   WriteHeaderLine("Subject:", "Hi\r\nBcc: victim@example.com\x01\t\x7f\xe9", &out);
   EXPECT_EQ(out, "Subject: Hi  Bcc: victim@example.com  \x7f\xe9\n");
+}
+
+// A reply written in code page 850 goes out in UTF-8, declared so, with its
+// header texts as encoded words; the charset of a CHRS kludge is used.
+TEST_F(ReplyMessageTest, TextsAreExportedInUtf8) {
+  Message msg;
+  msg.from = "J\x94rg M\x81ller";  // "Jörg Müller" in code page 850
+  msg.to = "All";
+  msg.subject = "Re: K\x84se";
+  msg.date_written = {5, 3, 1996, 9, 7, 0};
+  msg.kludges = {"MSGID: 2:320/100 1a2b3c4d", "Content-Type: text/plain; charset=IBM850"};
+  msg.lines = {"Gr\x81\xE1" "e\r"};
+  EXPECT_EQ(Format(msg),
+            "From: gate@bbs.example.org (=?UTF-8?Q?J=C3=B6rg_M=C3=BCller?=)\n"
+            "To: All\n"
+            "Newsgroups: news.test\n"
+            "Subject: Re: =?UTF-8?Q?K=C3=A4se?=\n"
+            "Date: 05 Mar 1996 09:07:00 +0000\n"
+            "Message-ID: <2_320/100_0_1a2b3c4d@fidonet.org>\n"
+            "Organization: The Example BBS\n"
+            "MIME-Version: 1.0\n"
+            "Content-Type: text/plain; charset=UTF-8\n"
+            "Content-Transfer-Encoding: 8bit\n"
+            "\n"
+            "Gr\xC3\xBC\xC3\x9F" "e\n");
+
+  struct Case {
+    std::string chrs;
+    std::string body;  // in that charset
+  };
+  const std::vector<Case> cases = {
+      {"CHRS: LATIN-1 2", "Gr\xFC\xDF" "e"},
+      {"CHRS: CP866 2", "\x8F\xE0\xA8\xA2\xA5\xE2"},
+      {"CHRS: UTF-8 4", "Gr\xC3\xBC\xC3\x9F" "e"},
+      {"CHARSET: CP437", "Gr\x81\xE1" "e"},
+  };
+  const std::vector<std::string> utf8 = {"Gr\xC3\xBC\xC3\x9F" "e",
+                                         "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
+                                         "Gr\xC3\xBC\xC3\x9F" "e", "Gr\xC3\xBC\xC3\x9F" "e"};
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    Message other;
+    other.kludges = {cases[i].chrs};
+    other.lines = {cases[i].body + "\r"};
+    EXPECT_TRUE(Format(other).ends_with("\n\n" + utf8[i] + "\n")) << cases[i].chrs;
+  }
 }
 
 TEST_F(ReplyMessageTest, GeneratedMessageIds) {
