@@ -142,10 +142,9 @@ std::string EncodeWords(std::string_view text) {
 }
 
 bool HasNonAscii(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return true;
-  }
-  return false;
+  unsigned char bits = 0;  // without an early exit: vectorised
+  for (char c : text) bits |= static_cast<unsigned char>(c);
+  return (bits & 0x80) != 0;
 }
 
 }  // namespace
@@ -303,6 +302,41 @@ std::string EncodeHeaderValue(std::string_view utf8) {
   }
   out.append(utf8.substr(copied));
   return out;
+}
+
+std::string SingleByteToUtf8(const std::string& charset, std::string_view text) {
+  std::string out;
+  AppendUtf8(charset, text, &out);
+  return out;
+}
+
+void AppendUtf8(const std::string& charset, std::string_view text, std::string* out) {
+  if (!HasNonAscii(text) || CompareNoCase(charset, "UTF-8") == 0) {
+    out->append(text);
+    return;
+  }
+  using Table = std::vector<std::string>;  // the UTF-8 of bytes 128 to 255
+  static std::map<std::string, Table> tables;
+  Table& table = tables[LowerAscii(charset)];
+  if (table.empty()) {
+    const platform::CharsetConverter& converter = CachedConverter(charset, "UTF-8");
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+      std::string utf8;
+      const char c = static_cast<char>(byte);
+      table.push_back(converter.Convert(std::string_view(&c, 1), &utf8) ? utf8 : "?");
+    }
+  }
+  out->reserve(out->size() + text.size() + text.size() / 8);
+  // ASCII runs are copied whole.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) continue;
+    out->append(text.substr(run, i - run));
+    out->append(table[byte - 0x80]);
+    run = i + 1;
+  }
+  out->append(text.substr(run));
 }
 
 const platform::CharsetConverter& CachedConverter(const std::string& from, const std::string& to) {

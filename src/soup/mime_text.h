@@ -46,6 +46,14 @@ bool DecodeEncodedWords(std::string_view value, const std::string& to, std::stri
 // stays an address.
 std::string EncodeHeaderValue(std::string_view utf8);
 
+// `text` converted into UTF-8 from `charset`, an iconv name that
+// IconvNameOfChrs gives: UTF-8 (left as it is) or a character set of one
+// byte per character that keeps ASCII. A byte the character set does not
+// define becomes "?". Works from a table of the 128 upper bytes, made once
+// per character set. AppendUtf8 appends it to *out.
+std::string SingleByteToUtf8(const std::string& charset, std::string_view text);
+void AppendUtf8(const std::string& charset, std::string_view text, std::string* out);
+
 // A converter from `from` into `to` (iconv names), made once per pair and
 // kept for the rest of the run: opening iconv costs more than most
 // conversions.

@@ -134,9 +134,8 @@ void FormatReplyMessage(const Message& msg, std::string_view area_name, bool new
   std::string charset = msg.GetKludge("CHRS:");
   if (charset.empty()) charset = msg.GetKludge("CHARSET:");
   const std::string source = IconvNameOfChrs(charset);
-  const auto to_utf8 = [&](const std::string& from, std::string_view text) {
-    return CompareNoCase(from, kUtf8) == 0 ? std::string(text)
-                                           : CachedConverter(from, kUtf8).ConvertLossy(text);
+  const auto to_utf8 = [](const std::string& from, std::string_view text) {
+    return SingleByteToUtf8(from, text);
   };
   const auto header = [&](std::string_view name, std::string_view value) {
     WriteHeaderLine(name, EncodeHeaderValue(to_utf8(source, value)), out);
@@ -166,10 +165,9 @@ void FormatReplyMessage(const Message& msg, std::string_view area_name, bool new
     WriteHeaderLine("Content-Transfer-Encoding:", "8bit", out);
   }
   out->push_back('\n');
-  std::string body;
-  for (const std::string& line : msg.lines) body += line;
-  std::replace(body.begin(), body.end(), '\r', '\n');
-  out->append(to_utf8(source, body));
+  const std::size_t body = out->size();
+  for (const std::string& line : msg.lines) AppendUtf8(source, line, out);
+  std::replace(out->begin() + static_cast<std::ptrdiff_t>(body), out->end(), '\r', '\n');
 }
 
 }  // namespace morvex
