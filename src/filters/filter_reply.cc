@@ -9,6 +9,7 @@
 #include "files/template_expansion.h"
 #include "files/template_variables.h"
 #include "filters/message_action.h"
+#include "msgbase/message_address.h"
 #include "platform/file_system.h"
 #include "soup/uuencode.h"
 #include "support/temp_file.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "config/globals.h"
+#include "msgbase/message_address.h"
 #include "support/text.h"
 
 namespace morvex {

@@ -1,8 +1,6 @@
 #include "msgbase/message.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstring>
@@ -310,48 +308,6 @@ TEST(ApplyAddressKludgesTest, LaterKludgesOverride) {
   }
 }
 
-TEST(MakeReplyTest, FidoAndGatewayAddressing) {
-  Message source;
-  source.from = "Jean Dupont";
-  source.subject = "Question";
-  source.orig_addr = {2, 320, 100, 0};
-  source.kludges = {"MSGID: 2:320/100 0000abcd", "REPLYADDR jd@example.fr", "REPLYTO 2:320/1 UUCP"};
-  std::unique_ptr<Message> reply = MakeReply(source);
-  EXPECT_EQ(reply->attr, kAttrLocal);
-  EXPECT_EQ(reply->to, "UUCP");
-  EXPECT_EQ(reply->subject, "Question");
-  EXPECT_EQ(reply->from, "");
-  EXPECT_EQ(reply->orig_addr, FidoAddress());
-  EXPECT_EQ(reply->dest_addr, (FidoAddress{2, 320, 1, 0}));
-  EXPECT_EQ(reply->kludges, (Lines{"REPLY: 2:320/100 0000abcd"}));
-  EXPECT_EQ(reply->lines, (Lines{"To: jd@example.fr\r\r"}));
-}
-
-TEST(MakeReplyTest, InternetHeaders) {
-  struct Case {
-    Lines source;
-    Lines reply;
-  } cases[] = {
-      {{"Reply-To: a@b.c", "From: d@e.f", "Message-ID: <1@x>", "Newsgroups: a.b",
-        "Followup-To: c.d"},
-       {"To: a@b.c", "References: <1@x>", "Newsgroups: c.d"}},
-      {{"Reply-To: nobody", "From: d@e.f", "Newsgroups: a.b"}, {"To: d@e.f", "Newsgroups: a.b"}},
-      {{"Sender: s@t.u"}, {"To: s@t.u"}},
-      {{"REPLYTO 2:3/4"}, {}},
-  };
-  for (const Case& c : cases) {
-    Message source;
-    source.from = "Name";
-    source.kludges = c.source;
-    std::unique_ptr<Message> reply = MakeReply(source);
-    EXPECT_EQ(reply->kludges, c.reply) << c.source[0];
-  }
-  Message source;
-  source.from = "Name";
-  source.kludges = {"REPLYTO 2:3/4"};
-  EXPECT_EQ(MakeReply(source)->to, "");
-}
-
 TEST(MessageLinesTest, AddLinesAndTrailerLines) {
   Message msg;
   AddLines(msg, {"one", "", "two"});
@@ -363,120 +319,6 @@ TEST(MessageLinesTest, AddLinesAndTrailerLines) {
   for (const char* line : {"SEEN-BY:320", "* Origin", "--", "\x01PATH:1", "PATH: 1", ""}) {
     EXPECT_FALSE(IsTrailerLine(line)) << line;
   }
-}
-
-TEST(AttributeTest, TextAndCodes) {
-  EXPECT_EQ(AttributeText(kAttrPrivate | kAttrKillSent | kAttrLocal | kAttrScanned),
-            "Priv Kill Loc Scanned ");
-  EXPECT_EQ(AttributeText(0), "");
-  EXPECT_EQ(AttributeText(kAttrReserved | 0x20000), "");
-  EXPECT_EQ(AttributeText(0x1FBFF),
-            "Priv Crash Read Sent FAtt Fwd Orphan Kill Loc Hold FReq RRQ Cpt ARq URq Scanned ");
-
-  uint32_t attr = 0;
-  EXPECT_EQ(ParseAttributes("pvt xyz\tcra R/O Pv", &attr),
-            (std::vector<std::string>{"XYZ", "PV"}));  // returned and skipped
-  EXPECT_EQ(attr, kAttrPrivate | kAttrCrash);
-  attr = kAttrSent;
-  EXPECT_TRUE(ParseAttributes("  snt att loc hld frq cfm arq urq ", &attr).empty());
-  EXPECT_EQ(attr, kAttrSent | kAttrFileAttached | kAttrLocal | kAttrHold | kAttrFileRequest |
-                      kAttrReturnReceiptRequest | kAttrAuditRequest | kAttrUpdateRequest);
-}
-
-TEST(AddressTest, ParseAndFormat) {
-  struct Case {
-    const char* text;
-    FidoAddress before;
-    FidoAddress after;
-  } cases[] = {
-      {"2:320/100.5", {}, {2, 320, 100, 5}},
-      {"320/100", {9, 9, 9, 9}, {9, 9, 9, 9}},
-      {"2:x/100", {9, 9, 9, 9}, {2, 0, 100, 0}},
-      {" 2 : 320 / 100 ", {}, {2, 320, 100, 0}},
-      {":320/100.1", {7, 0, 0, 0}, {7, 320, 100, 1}},
-      {"2:320/100@fidonet", {}, {2, 320, 0, 0}},
-      {"2:320/70000", {}, {2, 320, 0, 0}},
-  };
-  for (const Case& c : cases) {
-    FidoAddress address = c.before;
-    ParseAddress(c.text, &address);
-    EXPECT_EQ(address, c.after) << c.text;
-  }
-  EXPECT_EQ(FormatAddress({2, 320, 100, 5}), "2:320/100.5");
-  EXPECT_EQ(FormatAddress({2, 320, 100, 0}), "2:320/100");
-  EXPECT_EQ(FormatAddress({}), "0:0/0");
-}
-
-TEST(DateTest, FtsDates) {
-  struct Case {
-    const char* text;
-    MessageDate date;
-  } cases[] = {
-      {"05 Mar 96  09:07:00", {5, 3, 1996, 9, 7, 0}},
-      {"31 dec 70  23:59:59", {31, 12, 2070, 23, 59, 59}},
-      {"01 Jan 71  00:00:00", {1, 1, 1971, 0, 0, 0}},
-      {"01 Jan 05  12:00:01", {1, 1, 2005, 12, 0, 1}},
-      {" 5 Mar 96 09:07:00", {5, 3, 1996, 9, 7, 0}},
-      {"Tue 05 Mar 96 09:07", {0, 0, 0, 0, 7, 0}},
-      {"05 Xyz 96  ab:07:00", {5, 0, 1996, 0, 7, 0}},
-      {"", {0, 0, 0, 0, 0, 0}},
-  };
-  for (const Case& c : cases) {
-    MessageDate date{1, 1, 1, 1, 1, 1};
-    ParseFtsDate(c.text, &date);
-    EXPECT_EQ(date, c.date) << c.text;
-  }
-  EXPECT_EQ(FormatFtsDate({5, 3, 1996, 9, 7, 0}), "05 Mar 96  09:07:00");
-  EXPECT_EQ(FormatFtsDate({5, 0, 2005, 9, 7, 0}), "05 ??? 05  09:07:00");
-}
-
-// Sets TZ for the life of the object.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* tz) {
-    const char* old = getenv("TZ");
-    had_old_ = old != nullptr;
-    if (had_old_) old_ = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (had_old_) {
-      setenv("TZ", old_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  bool had_old_ = false;
-  std::string old_;
-};
-
-TEST(DateTest, RfcDates) {
-  struct Case {
-    const char* text;
-    MessageDate date;
-  } cases[] = {
-      {"Tue, 5 Mar 1996 09:07:00 -0500", {5, 3, 1996, 9, 7, 0}},
-      {"05 Mar 96 09:07:00 GMT", {5, 3, 96, 9, 7, 0}},
-      {"Wed, 17 Jul 2024 18:30 +0200", {17, 7, 2024, 18, 30, 0}},
-      {"Mon,  1 Foo 2024 1:2:3", {1, 0, 2024, 1, 2, 3}},
-  };
-  for (const Case& c : cases) {
-    MessageDate date;
-    ParseRfcDate(c.text, &date);
-    EXPECT_EQ(date, c.date) << c.text;
-  }
-
-  ScopedTimeZone berlin("CET-1CEST,M3.5.0,M10.5.0/3");
-  EXPECT_EQ(FormatRfcDate({5, 3, 1996, 9, 7, 0}), "05 Mar 1996 09:07:00 +0100");
-  EXPECT_EQ(FormatRfcDate({17, 7, 2024, 18, 30, 5}), "17 Jul 2024 18:30:05 +0200");
-  ScopedTimeZone new_york("EST5EDT,M3.2.0,M11.1.0");
-  EXPECT_EQ(FormatRfcDate({1, 1, 2024, 0, 0, 0}), "01 Jan 2024 00:00:00 -0500");
-  ScopedTimeZone india("IST-5:30");
-  EXPECT_EQ(FormatRfcDate({1, 0, 2024, 0, 0, 0}).substr(3), "??? 2024 00:00:00 +0530");
 }
 
 }  // namespace
