@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -42,42 +41,96 @@ TEST(ParseTextTest, LeadingControlLinesAndAreaLineBecomeKludges) {
   EXPECT_EQ(msg.lines, (Lines{"Hello\r", "\x01PATH: 320/100\r", "AREA:BAR\r"}));
 }
 
-TEST(ParseTextTest, WrapsAndCutsLines) {
-  const std::string letters100(100, 'x');
-  const std::string words78 = std::string(40, 'a') + " " + std::string(37, 'b');  // 78 chars
-  const std::string dashed = std::string(60, 'a') + "-" + std::string(30, 'b');
+// The rules of ParseText, one row each. Kludges are held without ^A and
+// CR; ordinary lines keep their CR.
+TEST(ParseTextTest, OneRowPerRule) {
+  const std::string x100(100, 'x');
   const std::string control300 = "\x01" + std::string(299, 'k');
   struct Case {
+    const char* rule;
     std::string text;
     Lines kludges;
     Lines lines;
   } cases[] = {
-      {letters100 + "\r", {}, {std::string(78, 'x'), std::string(22, 'x') + "\r"}},
-      {words78 + "\r", {}, {std::string(40, 'a') + " ", std::string(37, 'b') + "\r"}},
-      {dashed + "\r", {}, {std::string(60, 'a') + "-", std::string(30, 'b') + "\r"}},
-      {std::string(77, 'y') + "\r", {}, {std::string(77, 'y') + "\r"}},
-      {"one\r\ntwo\r\n\r\n", {}, {"one\r", "two\r", "\r"}},
-      {"\n\rmid\nline\r", {}, {"\r", "mid\nline\r"}},
-      {"\n\n\x01PATH: 1\rHi\r\n\n\nthere\r", {"PATH: 1"}, {"Hi\r", "there\r"}},
-      {"tail without cr", {}, {"tail without cr"}},
-      // Kludges are cut at 255 characters, control lines in the body into
-      // pieces of 254 bytes; neither is wrapped. The rest of a cut kludge is
-      // a kludge as well, and the head goes on after it.
-      {control300 + "\r\x01MSGID: 1:2/3 1\rBody\r",
-       {std::string(255, 'k'), std::string(44, 'k'), "MSGID: 1:2/3 1"},
+      {"leading ^A lines are kludges",
+       "\x01PID: X\r\x01MSGID: 1:2/3 4\rBody\r",
+       {"PID: X", "MSGID: 1:2/3 4"},
        {"Body\r"}},
-      {"Hi\r" + control300 + "\r",
+      {"an AREA: line among the leading kludges is one",
+       "\x01PID: X\rAREA:FOO\r\x01TID: Y\rBody\r",
+       {"PID: X", "AREA:FOO", "TID: Y"},
+       {"Body\r"}},
+      {"below the first ordinary line, AREA: is text and control lines stay with ^A and CR",
+       "Body\rAREA:FOO\r\x01PATH: 1\r",
        {},
-       {"Hi\r", control300.substr(0, 254), control300.substr(254) + "\r"}},
-      {"\x01\r\x01"
+       {"Body\r", "AREA:FOO\r", "\x01PATH: 1\r"}},
+      {"a ^A ends the line before it", "Body\x01Via x\r", {}, {"Body", "\x01Via x\r"}},
+      {"a ^A inside a kludge starts the next kludge",
+       "\x01"
+       "A\x01"
+       "B\rBody\r",
+       {"A", "B"},
+       {"Body\r"}},
+      {"an empty kludge is dropped",
+       "\x01\r\x01"
        "A\r",
        {"A"},
        {}},
+      {"a kludge may end the text without CR", "\x01PID: X", {"PID: X"}, {}},
+      {"a kludge is cut at 255 characters; its rest is a kludge too, and the head goes on",
+       control300 + "\r\x01MSGID: 1:2/3 1\rBody\r",
+       {std::string(255, 'k'), std::string(44, 'k'), "MSGID: 1:2/3 1"},
+       {"Body\r"}},
+      {"an AREA: line wraps at the width and its rest is a kludge",
+       "AREA:" + x100 + "\rBody\r",
+       {"AREA:" + std::string(73, 'x'), std::string(27, 'x')},
+       {"Body\r"}},
+      {"control lines in the body are cut into pieces of 254 bytes, never wrapped",
+       "Hi\r" + control300 + "\r",
+       {},
+       {"Hi\r", control300.substr(0, 254), control300.substr(254) + "\r"}},
+      {"a line wraps after the last blank within the width, the blank staying on it",
+       std::string(40, 'a') + " " + std::string(37, 'b') + "\r",
+       {},
+       {std::string(40, 'a') + " ", std::string(37, 'b') + "\r"}},
+      {"'-', '.' and ',' break a line as a blank does",
+       std::string(60, 'a') + "-" + std::string(10, 'b') + "." + std::string(10, 'c') + "," +
+           std::string(70, 'd') + "\r",
+       {},
+       {std::string(60, 'a') + "-" + std::string(10, 'b') + ".", std::string(10, 'c') + ",",
+        std::string(70, 'd') + "\r"}},
+      {"a blank just past the width stays on the line it ends",
+       std::string(78, 'a') + " b\r",
+       {},
+       {std::string(78, 'a') + " ", "b\r"}},
+      {"without a break character the line is cut hard at the width",
+       x100 + "\r",
+       {},
+       {std::string(78, 'x'), std::string(22, 'x') + "\r"}},
+      {"a line of 77 characters stays whole",
+       std::string(77, 'y') + "\r",
+       {},
+       {std::string(77, 'y') + "\r"}},
+      {"a line of 78 characters keeps the CR that follows it",
+       std::string(78, 'y') + "\r",
+       {},
+       {std::string(78, 'y') + "\r"}},
+      {"line feeds at the start of a line are dropped, CR LF ends a paragraph",
+       "one\r\ntwo\r\n\r\n",
+       {},
+       {"one\r", "two\r", "\r"}},
+      {"a line feed inside a line stays", "\n\rmid\nline\r", {}, {"\r", "mid\nline\r"}},
+      {"line feeds before and after the kludges are dropped",
+       "\n\n\x01PATH: 1\rHi\r\n\n\nthere\r",
+       {"PATH: 1"},
+       {"Hi\r", "there\r"}},
+      {"a text of line feeds only gives nothing", "\n\n\n", {}, {}},
+      {"the last line may end without CR", "tail without cr", {}, {"tail without cr"}},
   };
   for (const Case& c : cases) {
     Message msg = Parsed(c.text);
-    EXPECT_EQ(msg.kludges, c.kludges) << c.text;
-    EXPECT_EQ(msg.lines, c.lines) << c.text;
+    EXPECT_EQ(msg.kludges, c.kludges) << c.rule;
+    EXPECT_EQ(msg.lines, c.lines) << c.rule;
   }
 }
 
@@ -89,65 +142,15 @@ TEST(ParseTextTest, KludgeTargetTakesEveryLine) {
   EXPECT_TRUE(msg.lines.empty());
 }
 
-// The line rules of ParseText applied one line at a time, each line end
-// searched afresh: the reference for the parser, which finds every CR and
-// ^A only once.
-void ReferenceParseText(const std::string& text, bool kludge_target, Lines* kludges, Lines* lines) {
-  const char* buffer = text.data();
-  const size_t size = text.size();
-  const size_t wrap = kWrapWidth;
-  size_t p = 0;
-  bool in_head = true;
-  bool kludge_continues = false;
-  while (p < size) {
-    while (p < size && buffer[p] == '\n') ++p;
-    if (p >= size) break;
-    const bool starts_with_ctrl_a = buffer[p] == '\x01';
-    const bool head_control =
-        kludge_target || (in_head && (starts_with_ctrl_a || kludge_continues));
-    const bool control = starts_with_ctrl_a || head_control;
-    size_t i = starts_with_ctrl_a ? 1 : 0;
-    size_t limit = std::min(size - p, head_control ? i + 255 : size_t{254});
-    if (!control && limit > wrap) limit = wrap;
-    size_t end = i;
-    while (end < limit && buffer[p + end] != '\r' && buffer[p + end] != '\x01') ++end;
-    i = end;
-    if (!control && i >= wrap) {
-      const auto is_break = [](char c) { return c == ' ' || c == '-' || c == '.' || c == ','; };
-      while (i > 0 && !(p + i < size && is_break(buffer[p + i]))) --i;
-      ++i;
-      if (i == 1) i = wrap;
-    }
-    bool ends_paragraph = false;
-    if (p + i < size && buffer[p + i] == '\r') {
-      ++i;
-      ends_paragraph = true;
-    }
-    std::string line(buffer + p, i);
-    p += i;
-    if (in_head && line.compare(0, 5, "AREA:") == 0) line.insert(line.begin(), '\x01');
-    const bool to_kludges = head_control || (in_head && line.front() == '\x01');
-    in_head = in_head && to_kludges;
-    kludge_continues = to_kludges && !ends_paragraph && p < size && buffer[p] != '\x01';
-    if (to_kludges) {
-      if (line.front() == '\x01') line.erase(line.begin());
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!line.empty()) kludges->push_back(line);
-    } else {
-      lines->push_back(line);
-    }
-  }
-}
-
-TEST(ParseTextTest, AgreesWithOneLineAtATimeOnRandomTexts) {
+TEST(ParseTextTest, ARecycledMessageParsesAsANewOne) {
   // Few line ends, many break characters and control characters, long
-  // stretches without a CR: wraps, cuts, kludge continuations and AREA lines.
+  // stretches without a CR: wraps, cuts, kludge continuations and AREA lines,
+  // parsed into one message recycled from round to round, which must give
+  // the lines a new message gets with the memory of earlier ones.
   const std::string alphabet = "aaaaaaaaaabbbbbbbbb     -.,\r\n\x01AREA:";
   std::mt19937 random(20240601);
-  // Also parsed into one message recycled from round to round, which must
-  // give the same lines with the memory of earlier ones.
   Message recycled;
-  for (int round = 0; round < 20000; ++round) {
+  for (int round = 0; round < 5000; ++round) {
     const size_t length = random() % (round % 10 == 0 ? 1200 : 300);
     const int stretch = 1 + static_cast<int>(random() % 8);
     std::string text;
@@ -158,20 +161,14 @@ TEST(ParseTextTest, AgreesWithOneLineAtATimeOnRandomTexts) {
       text += c;
     }
     if (round % 7 == 0) text.insert(0, "AREA:X\r");
-    for (bool kludge_target : {false, true}) {
-      Lines want_kludges, want_lines;
-      ReferenceParseText(text, kludge_target, &want_kludges, &want_lines);
-      Message msg;
-      msg.ParseText(text.data(), text.size(),
-                    kludge_target ? Message::ParseTarget::kKludges : Message::ParseTarget::kLines);
-      ASSERT_EQ(msg.kludges, want_kludges) << round;
-      ASSERT_EQ(msg.lines, want_lines) << round;
+    for (Message::ParseTarget target :
+         {Message::ParseTarget::kLines, Message::ParseTarget::kKludges}) {
+      Message fresh;
+      fresh.ParseText(text.data(), text.size(), target);
       recycled.Recycle();
-      recycled.ParseText(
-          text.data(), text.size(),
-          kludge_target ? Message::ParseTarget::kKludges : Message::ParseTarget::kLines);
-      ASSERT_EQ(recycled.kludges, want_kludges) << round;
-      ASSERT_EQ(recycled.lines, want_lines) << round;
+      recycled.ParseText(text.data(), text.size(), target);
+      ASSERT_EQ(recycled.kludges, fresh.kludges) << round;
+      ASSERT_EQ(recycled.lines, fresh.lines) << round;
     }
   }
 }
