@@ -232,14 +232,18 @@ void Message::ApplyAddressKludges() {
     }
   }
 
-  if (!values[kReply].empty()) ParseAddress(AddressWord(values[kReply]), &dest_addr);
+  // REPLY names the message answered, not where this one goes: it stands in
+  // for a destination only when the header holds none.
+  if (!values[kReply].empty() && dest_addr.net == 0 && dest_addr.node == 0) {
+    ParseAddress(AddressWord(values[kReply]), &dest_addr);
+  }
   if (!values[kReplyTo].empty()) ParseAddress(AddressWord(values[kReplyTo]), &orig_addr);
   if (const std::string_view intl = values[kIntl]; !intl.empty()) {
     std::string_view rest;
     std::string_view dest = CutAt(intl, ' ', &rest);
     std::string_view orig = TrimBlanksView(rest);
     if (!dest.empty() && !orig.empty()) {
-      // INTL names nodes: the points read so far (header, REPLY) stay.
+      // INTL names nodes: the points read so far (REPLY, REPLYTO) stay.
       const uint16_t dest_point = dest_addr.point;
       const uint16_t orig_point = orig_addr.point;
       ParseAddress(dest, &dest_addr);

@@ -53,7 +53,9 @@ class Message {
   FidoAddress orig_addr;
   FidoAddress dest_addr;
   MessageDate date_written;
-  MessageDate date_arrived;  // only the Squish base reads and writes it
+  // When the message was written into its area; zero when not known. A
+  // *.MSG base gives a message without one the time it writes it.
+  MessageDate date_arrived;
   std::vector<std::string> kludges;
   std::vector<std::string> lines;
 
@@ -80,7 +82,9 @@ class Message {
   void ParseText(const char* buffer, size_t size, ParseTarget target);
 
   // Fills orig_addr and dest_addr from REPLY:, REPLYTO, INTL, MSGID:, FMPT
-  // and TOPT kludges. Called by the bases right after a read.
+  // and TOPT kludges. Called by the bases right after a read. REPLY: sets
+  // the destination only when it has neither net nor node; points come
+  // only from FMPT and TOPT, which INTL leaves alone.
   void ApplyAddressKludges();
   // Completes CHRS:, PID: (`program_id`, unless empty), INTL, FMPT, TOPT and
   // MSGID: kludges. Called by the bases right before a write.

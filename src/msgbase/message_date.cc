@@ -4,6 +4,8 @@
 
 #include "msgbase/header_text.h"
 #include "platform/clock.h"
+#include "platform/dos_time.h"
+#include "support/dates.h"
 #include "support/text.h"
 
 namespace morvex {
@@ -94,6 +96,30 @@ std::string FormatRfcDate(const MessageDate& date) {
          TwoDigits(date.hour) + ":" + TwoDigits(date.minute) + ":" + TwoDigits(date.second) +
          (offset < 0 ? " -" : " +") + TwoDigits(static_cast<uint32_t>(magnitude / 60)) +
          TwoDigits(static_cast<uint32_t>(magnitude % 60));
+}
+
+DosDateWords PackDosDate(const MessageDate& date) {
+  if (date.year == 0) return DosDateWords();
+  const int year = date.year < 100 ? 1900 + date.year : date.year;
+  const uint32_t packed =
+      platform::PackDosTime(year, date.month, date.day, date.hour, date.minute, date.second);
+  return {static_cast<uint16_t>(packed >> 16), static_cast<uint16_t>(packed & 0xFFFF)};
+}
+
+bool UnpackDosDate(DosDateWords words, MessageDate* date) {
+  MessageDate unpacked;
+  unpacked.day = words.date & 0x1F;
+  unpacked.month = (words.date >> 5) & 0x0F;
+  unpacked.year = static_cast<uint16_t>(1980 + (words.date >> 9));
+  unpacked.hour = words.time >> 11;
+  unpacked.minute = (words.time >> 5) & 0x3F;
+  unpacked.second = static_cast<uint16_t>((words.time & 0x1F) * 2);
+  if (!IsValidDate(unpacked.day, unpacked.month, unpacked.year) || unpacked.hour > 23 ||
+      unpacked.minute > 59 || unpacked.second > 59) {
+    return false;
+  }
+  *date = unpacked;
+  return true;
 }
 
 }  // namespace morvex

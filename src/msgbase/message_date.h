@@ -31,6 +31,22 @@ void ParseRfcDate(std::string_view text, MessageDate* date);
 // "05 Mar 1996 09:07:00 +0100" with the local zone's real offset for that date.
 std::string FormatRfcDate(const MessageDate& date);
 
+// A date as the two 16-bit words of a DOS date stamp, packed as file dates
+// are (see platform/dos_time.h): the date word (bits 15-9 year - 1980, 8-5
+// month, 4-0 day), then the time word (bits 15-11 hours, 10-5 minutes, 4-0
+// seconds / 2).
+struct DosDateWords {
+  uint16_t date = 0;
+  uint16_t time = 0;
+};
+// An unknown date (year 0) gives two zero words. A year below 100 counts as
+// 1900 + year; years outside 1980..2107 are held at those limits.
+DosDateWords PackDosDate(const MessageDate& date);
+// True, with *date set, when the words hold a valid date and time of day (a
+// real day of its month, hours below 24, minutes below 60, seconds below 60);
+// false, *date unchanged, for anything else (two zero words among them).
+bool UnpackDosDate(DosDateWords words, MessageDate* date);
+
 }  // namespace morvex
 
 #endif  // MORVEX_MSGBASE_MESSAGE_DATE_H_

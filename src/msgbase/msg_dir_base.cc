@@ -154,6 +154,7 @@ bool MsgDirBase::WriteMessage(Message& msg) {
   TakeMessageLimitTurn();  // no message limit here; the request ends all the same
   if (!CheckOpen()) return false;
   msg.PrepareKludges(options_.program_id);
+  if (msg.date_arrived.year == 0) msg.date_arrived = CurrentMessageDate();
   const std::string image = EncodeMsgFile(msg);
 
   int32_t number = highest_number_;

@@ -44,7 +44,8 @@ class MsgDirBase : public MessageBase {
   using MessageBase::ReadMessage;
   std::unique_ptr<Message> ReadMessage(int32_t index, std::unique_ptr<Message> recycled) override;
   // Creates "N.msg" for the next free number above every number seen since
-  // Open (also deleted ones). False with the system code when the file
+  // Open (also deleted ones). A message without an arrival date gets the
+  // time of this write as its date_arrived. False with the system code when the file
   // cannot be created or written; a partly written file is removed.
   bool WriteMessage(Message& msg) override;
   // Works on the 16-bit attribute word; bits above it are dropped.

@@ -21,6 +21,7 @@
 #include "msgbase/squish_test_util.h"
 #include "support/shared_file.h"
 #include "testutil/english_texts.h"
+#include "testutil/msg_file_image.h"
 #include "testutil/run_morvex.h"
 #include "testutil/temp_dir.h"
 
@@ -576,6 +577,54 @@ TEST(MessageFiltersE2eTest, AUuencodedReplyCarriesTheFileAsText) {
             (std::vector<std::string>{"begin 644 file.bin\r", "#0V%T\r", "`\r", "end\r"}));
   EXPECT_TRUE(system.dir().Exists("file.bin"));
   EXPECT_EQ(system.TempFiles(), std::vector<std::string>{});
+}
+
+// ---------------------------------------------------------------------------
+// Messages written by other software.
+
+TEST(MessageFiltersE2eTest, NetmailOfOtherSoftwareIsCopiedWithItsAddressesAndDates) {
+  FilterSystem system;
+  system.Configure(
+      "AREA NETMAIL \"Netmail\" FN netmail\n"
+      "AREA KEPT \"Kept\" FL kept\n"
+      "BEGINFILTER Keep\nSCAN NETMAIL\nINCLUDE \"x\"\nACTION COPYTO KEPT\nENDFILTER\n");
+  fs::create_directories(system.dir() / "kept");
+  // Two netmails from 2:5/1 to this system, dated as other software dates
+  // them (bytes 176-183 of the header); neither has FMPT or TOPT. The second
+  // answers a message of another node.
+  MsgFileFields netmail;
+  netmail.orig_net = 5;
+  netmail.orig_node = 1;
+  netmail.dest_net = 123;
+  netmail.dest_node = 4;
+  netmail.date = "05 Mar 24  09:07:00";
+  netmail.written = {5, 3, 2024, 9, 7, 0};
+  netmail.arrived = {6, 3, 2024, 10, 11, 12};
+  netmail.subject = "plain";
+  netmail.text = "\x01INTL 2:123/4 2:5/1\r\x01MSGID: 2:5/1 0000abcd\rx\r";
+  system.dir().Write("netmail/1.msg", MsgFileImage(netmail));
+  netmail.subject = "a reply";
+  netmail.text = "\x01INTL 2:123/4 2:5/1\r\x01REPLY: 2:9/9 12345678\rx\r";
+  system.dir().Write("netmail/2.msg", MsgFileImage(netmail));
+
+  RunResult r = system.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  auto copies = system.Messages("kept");
+  ASSERT_EQ(copies.size(), 2u);
+  for (const auto& copy : copies) {
+    EXPECT_EQ(copy->orig_addr, (FidoAddress{2, 5, 1, 0})) << copy->subject;
+    EXPECT_EQ(copy->dest_addr, (FidoAddress{2, 123, 4, 0})) << copy->subject;
+    EXPECT_FALSE(copy->FindKludge("TOPT ")) << copy->subject;
+    EXPECT_FALSE(copy->FindKludge("FMPT ")) << copy->subject;
+    EXPECT_EQ(copy->date_arrived, netmail.arrived) << copy->subject;
+  }
+  // The copies carry the dates where other software reads them.
+  for (const char* name : {"kept/1.msg", "kept/2.msg"}) {
+    const std::string image = system.dir().Read(name);
+    EXPECT_EQ(StampAt(image, 176), netmail.written) << name;
+    EXPECT_EQ(StampAt(image, 180), netmail.arrived) << name;
+  }
 }
 
 // ---------------------------------------------------------------------------

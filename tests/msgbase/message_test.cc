@@ -283,8 +283,13 @@ TEST(ApplyAddressKludgesTest, LaterKludgesOverride) {
     Lines kludges;
     FidoAddress orig;
     FidoAddress dest;
+    FidoAddress dest_in_header = {};
   } cases[] = {
       {{"REPLY: 2:320/100@fidonet 1234"}, {}, {2, 320, 100, 0}},
+      // REPLY names the message answered: a destination in the header stays.
+      {{"REPLY: 2:9/9.9 1234"}, {}, {0, 5, 1, 0}, {0, 5, 1, 0}},
+      {{"REPLY: 2:9/9 1234"}, {}, {0, 0, 1, 0}, {0, 0, 1, 0}},
+      {{"REPLY: 2:9/9 1234", "INTL 2:5/1 2:9/9"}, {2, 9, 9, 0}, {2, 5, 1, 0}, {0, 5, 1, 0}},
       {{"REPLYTO 1:2/3.4 UUCP"}, {1, 2, 3, 4}, {}},
       {{"INTL 2:320/200 2:321/100", "FMPT 5", "TOPT 6"}, {2, 321, 100, 5}, {2, 320, 200, 6}},
       {{"INTL 2:320/200"}, {}, {}},
@@ -298,6 +303,7 @@ TEST(ApplyAddressKludgesTest, LaterKludgesOverride) {
   };
   for (const Case& c : cases) {
     Message msg;
+    msg.dest_addr = c.dest_in_header;
     msg.kludges = c.kludges;
     msg.ApplyAddressKludges();
     EXPECT_EQ(msg.orig_addr, c.orig) << c.kludges[0];

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "platform/system_error.h"
+#include "support/dates.h"
 #include "support/shared_file.h"
 #include "testutil/file_change_recorder.h"
+#include "testutil/msg_file_image.h"
 #include "testutil/same_message.h"
 #include "testutil/temp_dir.h"
 
@@ -207,6 +209,49 @@ TEST_F(MsgDirBaseTest, WriteIntoEmptyDirectoryStartsAtOneAndAddsKludges) {
   EXPECT_EQ(back->orig_addr, msg.orig_addr);
   EXPECT_EQ(back->dest_addr, msg.dest_addr);
   EXPECT_EQ(back->date_written, msg.date_written);
+}
+
+// Seconds since 1 January 1600 of a date, for comparing dates.
+int64_t SecondsOf(const MessageDate& date) {
+  return int64_t{DateToDays(date.day, date.month, date.year)} * 86400 + date.hour * 3600 +
+         date.minute * 60 + date.second;
+}
+
+TEST_F(MsgDirBaseTest, WrittenFilesCarryTheirDatesAsOtherSoftwareReadsThem) {
+  std::unique_ptr<MsgDirBase> base = OpenBase();
+  Message fresh;
+  fresh.date_written = {5, 3, 1996, 9, 7, 0};
+  fresh.orig_addr = {2, 320, 100, 5};
+  fresh.dest_addr = {2, 320, 200, 7};
+  Message carried;
+  carried.date_written = {31, 12, 2023, 23, 59, 59};
+  carried.date_arrived = {1, 2, 2024, 4, 5, 6};
+  const int64_t before = SecondsOf(CurrentMessageDate());
+  ASSERT_TRUE(base->WriteMessage(fresh));
+  ASSERT_TRUE(base->WriteMessage(carried));
+  const int64_t after = SecondsOf(CurrentMessageDate());
+
+  // A new message arrived when it was written; one that carries its arrival
+  // keeps it. DOS stamps hold even seconds.
+  const std::string first = dir_.Read("1.msg");
+  EXPECT_EQ(testing::StampAt(first, 176), fresh.date_written);
+  const int64_t arrived = SecondsOf(testing::StampAt(first, 180));
+  EXPECT_GE(arrived, before - 1);
+  EXPECT_LE(arrived, after);
+  const std::string second = dir_.Read("2.msg");
+  EXPECT_EQ(testing::StampAt(second, 176), (MessageDate{31, 12, 2023, 23, 59, 58}));
+  EXPECT_EQ(testing::StampAt(second, 180), (MessageDate{1, 2, 2024, 4, 5, 6}));
+
+  // Read back, the arrival comes from its stamp and the points from the
+  // kludges.
+  std::unique_ptr<Message> back = base->ReadMessage(1);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->date_arrived, testing::StampAt(first, 180));
+  EXPECT_EQ(back->orig_addr, fresh.orig_addr);
+  EXPECT_EQ(back->dest_addr, fresh.dest_addr);
+  back = base->ReadMessage(2);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->date_arrived, carried.date_arrived);
 }
 
 TEST_F(MsgDirBaseTest, TextRoundTrips) {
