@@ -1,6 +1,8 @@
 #include "msgbase/msg_dir_base.h"
 
+#include <algorithm>
 #include <limits>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -139,14 +141,15 @@ std::unique_ptr<Message> MsgDirBase::ReadMessage(int32_t index, std::unique_ptr<
   if (!CheckOpen() || !CheckIndex(index)) return nullptr;
   int error = ReadMessageFile(MessagePath(NumberAt(index)), &read_buffer_);
   if (error != platform::kOk) {
-    last_error_ = BaseError::FromFileError(error);
+    last_error_ = error == platform::kErrorFileTooBig ? BaseError::kMsgFileTooBig
+                                                      : BaseError::FromFileError(error);
     return nullptr;
   }
   std::unique_ptr<Message> msg =
       DecodeMsgFile(read_buffer_.data(), read_buffer_.size(), std::move(recycled));
   // An unusually big message gives its memory back.
   if (read_buffer_.capacity() > kKeptReadBuffer) std::string().swap(read_buffer_);
-  if (msg == nullptr) last_error_ = BaseError::kEndOfFile;
+  if (msg == nullptr) last_error_ = BaseError::kMsgFileTooShort;
   return msg;
 }
 
@@ -233,19 +236,19 @@ int32_t MsgDirBase::GetLastRead(int32_t user_no) {
   std::unique_ptr<SharedFile> file = OpenLastRead(directory_);
   if (!file->is_open()) {
     last_error_ = BaseError::FromFileError(file->error());
-    return 0;
+    return -1;
   }
   const int64_t offset = static_cast<int64_t>(user_no) * msg_format::kLastReadRecordSize;
   const int64_t size = file->Size();
   if (size < 0) {
     last_error_ = BaseError::FromFileError(file->error());
-    return 0;
+    return -1;
   }
   if (size < offset + 2) return 0;
   uint8_t word[2];
   if (!file->Seek(offset) || !file->ReadExact(word, sizeof(word))) {
     last_error_ = BaseError::FromFileError(file->error());
-    return 0;
+    return -1;
   }
   const int32_t number = DecodeFixed16(word);
   if (number == 0) return 0;
@@ -262,7 +265,11 @@ bool MsgDirBase::SetLastRead(int32_t user_no, int32_t index) {
     last_error_ = BaseError::kMsgDirBadIndex;
     return false;
   }
-  const int32_t number = index >= 1 && index <= numbers_->Count() ? NumberAt(index) : 0;
+  const int32_t number = static_cast<int32_t>(MessageNumber(index));
+  if (number > msg_format::kLastReadMaxNumber) {
+    last_error_ = BaseError::kMsgNumberTooBig;
+    return false;
+  }
   uint8_t record[msg_format::kLastReadRecordSize];
   EncodeFixed16(record, static_cast<uint16_t>(number));
   EncodeFixed16(record + 2, static_cast<uint16_t>(number));
@@ -277,6 +284,18 @@ bool MsgDirBase::SetLastRead(int32_t user_no, int32_t index) {
     return false;
   }
   return true;
+}
+
+int32_t MsgDirBase::LastRecordablePosition() {
+  if (!CheckOpen()) return -1;
+  const std::span<const int32_t> numbers = numbers_->Items();
+  return static_cast<int32_t>(
+      std::upper_bound(numbers.begin(), numbers.end(), msg_format::kLastReadMaxNumber) -
+      numbers.begin());
+}
+
+int64_t MsgDirBase::MessageNumber(int32_t index) {
+  return numbers_ != nullptr && index >= 1 && index <= numbers_->Count() ? NumberAt(index) : 0;
 }
 
 }  // namespace morvex

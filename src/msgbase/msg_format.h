@@ -74,6 +74,8 @@ inline constexpr char kExtension[] = ".msg";
 // The name of the last-read file: created in this spelling, found in any.
 inline constexpr char kLastReadName[] = "lastread";
 inline constexpr uint64_t kLastReadRecordSize = 4;
+// The highest message number a LastRead record holds.
+inline constexpr int32_t kLastReadMaxNumber = 65535;
 
 }  // namespace morvex::msg_format
 

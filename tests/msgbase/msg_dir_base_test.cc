@@ -296,13 +296,13 @@ TEST_F(MsgDirBaseTest, DamagedFilesAreListedButNotRead) {
   std::unique_ptr<MsgDirBase> base = OpenBase();
   ASSERT_EQ(base->Count(), 4);
   EXPECT_EQ(base->ReadMessage(2), nullptr);
-  EXPECT_EQ(base->LastError(), BaseError::kEndOfFile);
+  EXPECT_EQ(base->LastError(), BaseError::kMsgFileTooShort);
   EXPECT_EQ(base->ChangeAttributes(2, ~0u, 8), -1);
   EXPECT_EQ(dir_.Read("7.Msg"), std::string(100, 'x'));
   EXPECT_EQ(base->ReadMessage(3), nullptr);
-  EXPECT_EQ(base->LastError(), BaseError::kEndOfFile);
+  EXPECT_EQ(base->LastError(), BaseError::kMsgFileTooShort);
   EXPECT_EQ(base->ReadMessage(4), nullptr);
-  EXPECT_EQ(base->LastError(), BaseError::FromFileError(platform::kErrorFileTooBig));
+  EXPECT_EQ(base->LastError(), BaseError::kMsgFileTooBig);
 
   // A file another program removed: its error, and the base goes on.
   fs::remove(dir_ / "1.msg");
@@ -387,13 +387,27 @@ TEST_F(MsgDirBaseTest, LastReadInAnyCaseAndHeldExclusively) {
   EXPECT_EQ(Names(dir_), (std::vector<std::string>{"300.msg", "301.msg", "LastRead"}));
   EXPECT_EQ(dir_.Read("LastRead"), "\x2d\x01\x2d\x01\x2d\x01\x2d\x01"s);
 
-  // While another program holds the file, the operations report the conflict.
+  // While another program holds the file, the operations report the
+  // conflict; the position read is -1, not the first message.
   SharedFile holder(dir_ / "LastRead", kSharedExclusive);
   ASSERT_TRUE(holder.is_open());
   EXPECT_FALSE(base->SetLastRead(0, 1));
   EXPECT_EQ(base->LastError(), BaseError::FromFileError(platform::kErrorSharingViolation));
-  EXPECT_EQ(base->GetLastRead(0), 0);
+  EXPECT_EQ(base->GetLastRead(0), -1);
   EXPECT_EQ(base->LastError(), BaseError::FromFileError(platform::kErrorSharingViolation));
+}
+
+// The LastRead file holds 16-bit numbers: a higher number is refused, not
+// stored cut to 16 bits, and the base says how far a position can go.
+TEST_F(MsgDirBaseTest, NumbersAboveTheLastReadLimit) {
+  WriteMessages({65534, 65535, 65536});
+  std::unique_ptr<MsgDirBase> base = OpenBase();
+  EXPECT_EQ(base->LastRecordablePosition(), 2);
+  EXPECT_EQ(base->MessageNumber(3), 65536);
+  ASSERT_TRUE(base->SetLastRead(0, 2));
+  EXPECT_FALSE(base->SetLastRead(0, 3));
+  EXPECT_EQ(base->LastError(), BaseError::kMsgNumberTooBig);
+  EXPECT_EQ(base->GetLastRead(0), 2);
 }
 
 }  // namespace
