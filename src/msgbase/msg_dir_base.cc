@@ -9,12 +9,12 @@
 #include "msgbase/msg_file.h"
 #include "msgbase/msg_format.h"
 #include "platform/clock.h"
+#include "platform/directory.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/path_case.h"
 #include "platform/system_error.h"
 #include "support/coding.h"
-#include "support/find_file.h"
 #include "support/shared_file.h"
 
 namespace morvex {
@@ -99,17 +99,20 @@ MsgDirBase::MsgDirBase(const std::string& path, const BaseOptions& options) : Me
 MsgDirBase::~MsgDirBase() { ReleaseAll(); }
 
 bool MsgDirBase::Open() {
-  std::vector<SearchRecord> records;
-  if (!FindFiles(directory_ + "*" + msg_format::kExtension, kAttrNormal, /*details=*/false,
-                 &records)) {
-    last_error_ = BaseError::FromFileError(FileError());
-    return false;
-  }
+  // The entries are visited one at a time: the base keeps the numbers only,
+  // 4 bytes a message however many there are.
   std::vector<int32_t> found;
-  found.reserve(records.size());
-  for (const SearchRecord& record : records) {
-    int32_t number;
-    if (MessageNumberOf(record.name, &number)) found.push_back(number);
+  const int error = platform::VisitDirectory(
+      directory_, std::string("*") + msg_format::kExtension, platform::DirDetail::kNames,
+      [&found](const platform::DirEntry& entry) {
+        int32_t number;
+        if (!entry.is_directory && !entry.hidden && MessageNumberOf(entry.name, &number)) {
+          found.push_back(number);
+        }
+      });
+  if (error != platform::kOk) {
+    last_error_ = BaseError::FromFileError(error);
+    return false;
   }
   numbers_ = std::make_unique<NumberCollection>(100, 100);
   numbers_->InsertMany(found);
