@@ -10,6 +10,7 @@
 #include "msgbase/msg_format.h"
 #include "platform/clock.h"
 #include "platform/directory.h"
+#include "platform/directory_name_cache.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/path_case.h"
@@ -116,6 +117,7 @@ bool MsgDirBase::Open() {
   }
   numbers_ = std::make_unique<NumberCollection>(100, 100);
   numbers_->InsertMany(found);
+  names_kept_ = false;
   highest_number_ = numbers_->Count() > 0 ? numbers_->At(numbers_->Count() - 1) : 0;
   return true;
 }
@@ -163,6 +165,13 @@ bool MsgDirBase::WriteMessage(Message& msg) {
   if (msg.date_arrived.year == 0) msg.date_arrived = CurrentMessageDate();
   const std::string image = EncodeMsgFile(msg);
 
+  // Each create first makes sure that no file of its name exists in any
+  // case, which reads the directory unless its names are kept; kept, they
+  // follow every change of any program, so one read serves every write.
+  if (!names_kept_) {
+    platform::CacheDirectoryNames(directory_, /*min_entries=*/0);
+    names_kept_ = true;
+  }
   int32_t number = highest_number_;
   platform::File file;
   std::string path;

@@ -85,6 +85,8 @@ class MsgDirBase : public MessageBase {
   // The largest number seen since Open, deleted ones included: new messages
   // are numbered above it.
   int32_t highest_number_ = 0;
+  // The directory's names are kept for the creates (see WriteMessage).
+  bool names_kept_ = false;
   // The bytes of the last message file read, kept so that reading needs no
   // new memory per message.
   std::string read_buffer_;
