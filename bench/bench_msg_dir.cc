@@ -13,9 +13,11 @@
 //  (c) GetLastRead and SetLastRead, against one read or write of a 4-byte
 //      record with open/close around it.
 // Times are processor times (user + system), reads and writes the best of
-// three rounds. The scratch directory comes from MORVEX_BENCH_DIR (else the
+// three rounds. The heap the base holds while listing and reading (its peak
+// above what was in use before) is counted by the operator new below. The scratch directory comes from MORVEX_BENCH_DIR (else the
 // system's temporary directory); MORVEX_BENCH_MESSAGES changes the count.
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,12 +27,37 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "bench_util.h"
 #include "msgbase/msg_dir_base.h"
 #include "msgbase/msg_file.h"
+
+namespace {
+
+// Heap bytes in use now, and the most since the last ResetHeapPeak().
+size_t heap_in_use = 0;
+size_t heap_peak = 0;
+
+void ResetHeapPeak() { heap_peak = heap_in_use; }
+
+}  // namespace
+
+void* operator new(size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  heap_in_use += malloc_usable_size(p);
+  heap_peak = std::max(heap_peak, heap_in_use);
+  return p;
+}
+void operator delete(void* p) noexcept {
+  if (p == nullptr) return;
+  heap_in_use -= malloc_usable_size(p);
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -175,7 +202,9 @@ int main() {
     fs::remove_all(plain_dir);
     fs::create_directories(ours_dir);
     fs::create_directories(plain_dir);
-    plain_write = std::min(plain_write, PlainWrite(plain_dir, images));
+    // The two take turns going first: the file system's work left over from
+    // the removals above falls on whichever comes first.
+    if (round % 2 == 0) plain_write = std::min(plain_write, PlainWrite(plain_dir, images));
     morvex::MsgDirBase base(ours_dir, morvex::bench::kRunBaseOptions);
     if (!base.Acquire()) {
       std::fprintf(stderr, "cannot open %s: %d\n", ours_dir.c_str(), base.LastError().code());
@@ -192,6 +221,7 @@ int main() {
     }
     ours_write = std::min(ours_write, CpuSeconds() - start);
     write_peak_kb = std::max(write_peak_kb, peak.AddedKilobytes());
+    if (round % 2 == 1) plain_write = std::min(plain_write, PlainWrite(plain_dir, images));
   }
   Report("(b) WriteMessage", count, ours_write, plain_write);
 
@@ -202,10 +232,13 @@ int main() {
   double block_read = 1e9;
   double ours_open = 1e9;
   double ours_read = 1e9;
+  size_t heap_held = 0;
   for (int round = 0; round < kRounds; ++round) {
     plain_read = std::min(plain_read, PlainRead(ours_dir, count, &bytes));
     block_read = std::min(block_read, BlockRead(ours_dir, count, &bytes));
     morvex::bench::PeakMemory peak;
+    const size_t heap_before = heap_in_use;
+    ResetHeapPeak();
     const double open_start = CpuSeconds();
     morvex::MsgDirBase base(ours_dir, morvex::bench::kRunBaseOptions);
     if (!base.Acquire() || base.Count() != count) {
@@ -222,10 +255,14 @@ int main() {
     }
     ours_read = std::min(ours_read, CpuSeconds() - start);
     read_peak_kb = std::max(read_peak_kb, peak.AddedKilobytes());
+    heap_held = std::max(heap_held, heap_peak - heap_before);
   }
   std::printf("%-34s %8d  %8.3f s  (%.2f us per file listed)\n", "(a) Acquire (directory listing)",
               count, ours_open, ours_open * 1e6 / count);
   ReportRead(count, ours_read, block_read, plain_read);
+  std::printf("%-34s %8d  %8zu bytes (%.1f per message; the numbers take 4)\n",
+              "(a) heap held while reading", count, heap_held,
+              static_cast<double>(heap_held) / count);
 
   // (c) Last-read pointers.
   {

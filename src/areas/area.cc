@@ -6,6 +6,8 @@
 #include "config/log.h"
 #include "config/message_catalog.h"
 #include "config/program_dir.h"
+#include "msgbase/message_address.h"
+#include "msgbase/message_reply.h"
 #include "msgbase/msg_dir_base.h"
 #include "msgbase/squish_base.h"
 #include "support/shared_file.h"

@@ -12,6 +12,7 @@
 #include "config/message_catalog.h"
 #include "config/program_dir.h"
 #include "msgbase/message.h"
+#include "msgbase/message_address.h"
 #include "support/coding.h"
 #include "support/shared_file.h"
 #include "support/text.h"

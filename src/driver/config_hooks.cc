@@ -9,6 +9,7 @@
 #include "files/template.h"
 #include "filters/message_filter.h"
 #include "msgbase/message.h"
+#include "msgbase/message_address.h"
 
 namespace morvex {
 

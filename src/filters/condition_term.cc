@@ -6,6 +6,7 @@
 #include "config/log.h"
 #include "config/message_catalog.h"
 #include "msgbase/message.h"
+#include "msgbase/message_address.h"
 #include "platform/code_page.h"
 #include "support/text.h"
 #include "support/tokens.h"

@@ -10,6 +10,7 @@
 #include "files/template_variables.h"
 #include "filters/message_action.h"
 #include "filters/uuencode.h"
+#include "msgbase/message_address.h"
 #include "platform/file_system.h"
 #include "support/temp_file.h"
 

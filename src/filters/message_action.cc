@@ -8,6 +8,7 @@
 #include "files/file_request.h"
 #include "files/template_expansion.h"
 #include "files/template_variables.h"
+#include "msgbase/message_address.h"
 #include "platform/file_system.h"
 #include "platform/system_error.h"
 #include "support/environment_block.h"

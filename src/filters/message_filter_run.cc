@@ -1,6 +1,8 @@
 #include "filters/message_filter_run.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "areas/area_list.h"
@@ -93,6 +95,34 @@ void StopOnSignal(Area& area, int32_t start, int32_t position) {
   }
 }
 
+// Reports that the message at `index` has a number the area's last-read
+// record cannot hold.
+void ReportRenumberingNeeded(Area& area, int32_t index) {
+  ReportError(g.config_location,
+              MessageText(kMsgAreaNeedsRenumbering,
+                          Params({std::to_string(area.base->MessageNumber(index)), area.path})));
+}
+
+// Reports a message that cannot be read. True when the scan goes on after
+// it: the message is damaged and will not get better by waiting.
+bool ReportUnreadMessage(Area& area, int32_t index) {
+  const BaseError error = area.base->LastError();
+  if (error == BaseError::kSquishMessageBeingWritten) {
+    LogLine(MessageText(kMsgMessageStillBeingWritten, IntToStr(index)));
+    return false;
+  }
+  if (error.IsDamagedMessage()) {
+    ReportError(g.config_location,
+                MessageText(kMsgDamagedMessageSkipped,
+                            Params({std::to_string(area.base->MessageNumber(index)), area.path,
+                                    error.ToString()})));
+    return true;
+  }
+  ReportError(g.config_location, MessageText(kMsgCannotReadMessage,
+                                             Params({IntToStr(index), error.ToString(), area.path})));
+  return false;
+}
+
 // Examines the messages after `start` that are in the open area now,
 // showing the position after the area's `heading`; returns the position to
 // store.
@@ -106,17 +136,18 @@ int32_t ScanMessages(const ActiveFilters& active, Area& area, int32_t start,
   while (true) {
     StopOnSignal(area, start, index - 1);
     if (index > end || index > base.Count()) break;
+    // A message whose position cannot be stored would be examined again on
+    // every run.
+    if (index > base.LastRecordablePosition()) {
+      ReportRenumberingNeeded(area, index);
+      return index - 1;
+    }
     if (index % kProgressStep == 0) ShowProgress(progress + IntToStr(index));
     message = base.ReadMessage(index, std::move(message));
     if (message == nullptr) {
-      if (base.LastError() == BaseError::kSquishMessageBeingWritten) {
-        LogLine(MessageText(kMsgMessageStillBeingWritten, IntToStr(index)));
-      } else {
-        ReportError(g.config_location,
-                    MessageText(kMsgCannotReadMessage,
-                                Params({IntToStr(index), base.LastError().ToString(), area.path})));
-      }
-      return index - 1;
+      if (!ReportUnreadMessage(area, index)) return index - 1;
+      ++index;
+      continue;
     }
     bool removed = false;
     for (MessageFilter* filter : active) {
@@ -131,8 +162,8 @@ int32_t ScanMessages(const ActiveFilters& active, Area& area, int32_t start,
     }
   }
   // Every message of the scan has been examined: the position covers the
-  // replies written after them as well.
-  const int32_t count = base.Count();
+  // replies written after them as well, as far as it can be stored.
+  const int32_t count = std::min(base.Count(), base.LastRecordablePosition());
   return count > index - 1 ? count : index - 1;
 }
 
@@ -146,8 +177,15 @@ void FilterArea(Area& area, FilterRunCounts* counts) {
 
   OpenForScan(active, area);
   const int32_t start = g.settings.rescan ? 0 : area.base->GetLastRead(area.ScanUserNumber());
-  const int32_t position = ScanMessages(active, area, start, heading, counts);
-  StorePosition(area, start, position);
+  if (start < 0) {
+    // Scanning from the first message would do every action again.
+    ReportError(g.config_location,
+                MessageText(kMsgLastReadUnreadable,
+                            Params({area.path, area.base->LastError().ToString()})));
+  } else {
+    const int32_t position = ScanMessages(active, area, start, heading, counts);
+    StorePosition(area, start, position);
+  }
   CloseAfterScan(active, area);
 }
 

@@ -16,13 +16,23 @@
 // reply file (DELPREV), runs its actions, sends its reply and deletes the
 // reply file (DELAFTER).
 //
+// A damaged message (BaseError::IsDamagedMessage: a Squish frame with a bad
+// signature or type, a *.MSG file shorter than its header) is reported with
+// its number and the reason (245) and skipped; the scan goes on and the
+// position stored moves past it, so it is reported once.
+//
 // Where a scan stops early, the position stored is the one just before the
 // message that stopped it, so the next run goes on from there:
 //  - a Squish message that another program is still writing (logged, 214);
-//  - a message that cannot be read (reported, 48): the other areas and the
-//    later stages still run;
+//  - a message that cannot be read for another reason (reported, 48): the
+//    other areas and the later stages still run;
+//  - a *.MSG message numbered above 65535, whose number the last-read file
+//    cannot hold (reported, 246): each run stops there until the area is
+//    renumbered, and nothing is examined twice;
 //  - a termination signal (the run then ends as CheckForTermination says).
-// The position is written only when it moved.
+// The position is written only when it moved; a failure to write it is
+// reported (364). When the position cannot be read (the last-read file held
+// by another program, 247), the area is not scanned in this run.
 #ifndef MORVEX_FILTERS_MESSAGE_FILTER_RUN_H_
 #define MORVEX_FILTERS_MESSAGE_FILTER_RUN_H_
 

@@ -36,6 +36,12 @@ std::string WordsOf(BaseError::Kind kind) {
       return MessageText(kMsgReasonMsgDirBadIndex);
     case BaseError::kMsgDirMissing:
       return MessageText(kMsgReasonMsgDirMissing);
+    case BaseError::kMsgFileTooShort:
+      return MessageText(kMsgReasonMsgFileTooShort);
+    case BaseError::kMsgFileTooBig:
+      return MessageText(kMsgReasonMsgFileTooBig);
+    case BaseError::kMsgNumberTooBig:
+      return MessageText(kMsgReasonMsgNumberTooBig);
     case BaseError::kLockTimeOut:
       return MessageText(kMsgReasonLockTimeOut);
     case BaseError::kEndOfFile:
@@ -78,6 +84,12 @@ int BaseError::code() const {
       return 3001;
     case kMsgDirMissing:
       return 3;
+    case kMsgFileTooShort:
+      return 3002;
+    case kMsgFileTooBig:
+      return 3003;
+    case kMsgNumberTooBig:
+      return 3004;
     case kLockTimeOut:
       return platform::kErrorLockConflict;
     case kEndOfFile:
@@ -86,6 +98,19 @@ int BaseError::code() const {
       return system_error_;
   }
   return system_error_;
+}
+
+bool BaseError::IsDamagedMessage() const {
+  switch (kind_) {
+    case kSquishBadFrameSignature:
+    case kSquishBadFrameType:
+    case kSquishFrameOutOfBounds:
+    case kMsgFileTooShort:
+    case kMsgFileTooBig:
+      return true;
+    default:
+      return false;
+  }
 }
 
 std::string BaseError::ToString() const {

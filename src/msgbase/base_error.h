@@ -6,7 +6,7 @@
 // int; the default value means success.
 //
 // Each kind keeps the number reports have always shown, code(): 1000,
-// 2000-2008, 3001 and 3 for Morvex's own kinds, 103 for a file that ended
+// 2000-2008, 3001-3004 and 3 for Morvex's own kinds, 103 for a file that ended
 // early, the errno for the others. The numbers alone do not tell the kinds
 // apart (3 is also ESRCH, and a lock time-out has the number of EAGAIN);
 // kind() does.
@@ -39,6 +39,10 @@ class BaseError {
     kSquishFrameOutOfBounds,
     kMsgDirBadIndex,  // 3001: index out of range (*.MSG)
     kMsgDirMissing,   // 3: the *.MSG directory does not exist
+    kMsgFileTooShort,  // 3002: a message file shorter than its header
+    kMsgFileTooBig,    // 3003: a message file above msg_format::kMaxFileSize
+    // 3004: a message number above 65535, which the LastRead file cannot hold.
+    kMsgNumberTooBig,
     // The base lock (or a byte range) stayed taken by another program for the
     // whole lock time-out; code() platform::kErrorLockConflict.
     kLockTimeOut,
@@ -61,6 +65,13 @@ class BaseError {
   static BaseError FromFileError(int code);
 
   bool ok() const { return kind_ == kOk; }
+  // The error concerns one message that cannot be read as it stands and
+  // will not become readable by waiting: a Squish frame with a bad
+  // signature or type or outside the data, a *.MSG file shorter than its
+  // header or too big. A scan reports it and goes on with the next message.
+  // False for everything else: what may pass (a message being written, a
+  // lock, a file another program holds) and what concerns the whole base.
+  bool IsDamagedMessage() const;
   Kind kind() const { return kind_; }
   // The errno of kSystem; 0 for every other kind.
   int system_error() const { return system_error_; }

@@ -1,15 +1,18 @@
 #include "msgbase/message.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
-#include "platform/clock.h"
+#include "msgbase/header_text.h"
+#include "msgbase/message_address.h"
 #include "support/dates.h"
 #include "support/text.h"
 
 namespace morvex {
 namespace {
+
+using header_text::CutAt;
+using header_text::ReadUnsigned16;
 
 constexpr char kCtrlA = '\x01';
 constexpr char kCr = '\r';
@@ -24,27 +27,6 @@ constexpr size_t kControlLineMax = 254;
 bool KludgeMatches(std::string_view line, std::string_view name) {
   if (line.size() < name.size()) return false;
   return CompareNoCase(line.substr(0, name.size()), name) == 0;
-}
-
-// A 16-bit number written in decimal digits, with blanks around it; false
-// for anything else and for values above 65535.
-bool ReadNumber16(std::string_view piece, uint16_t* value) {
-  const std::string_view digits = TrimBlanksView(piece);
-  if (digits.empty()) return false;
-  uint32_t number = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return false;
-    number = number * 10 + static_cast<uint32_t>(c - '0');
-    if (number > 0xFFFF) return false;
-  }
-  *value = static_cast<uint16_t>(number);
-  return true;
-}
-
-// A 16-bit field read from a piece of text: 0 when it is not a number.
-uint16_t ReadUnsigned16(std::string_view piece) {
-  uint16_t value = 0;
-  return ReadNumber16(piece, &value) ? value : 0;
 }
 
 // Room for body lines is made for one line per this many bytes of text,
@@ -88,73 +70,6 @@ std::string_view AddressWord(std::string_view value) {
   std::string_view word = value.substr(0, value.find(' '));
   return word.substr(0, word.find('@'));
 }
-
-// The text before the first `delimiter` (all of it when there is none);
-// *rest becomes what follows the delimiter ("" when there is none).
-std::string_view CutAt(std::string_view text, char delimiter, std::string_view* rest) {
-  size_t at = text.find(delimiter);
-  if (at == std::string_view::npos) {
-    *rest = {};
-    return text;
-  }
-  *rest = text.substr(at + 1);
-  return text.substr(0, at);
-}
-
-// The next blank-separated word of *text; *text keeps what follows it.
-std::string_view NextWord(std::string_view* text) {
-  size_t begin = 0;
-  while (begin < text->size() && (*text)[begin] == ' ') ++begin;
-  size_t end = begin;
-  while (end < text->size() && (*text)[end] != ' ') ++end;
-  std::string_view word = text->substr(begin, end - begin);
-  text->remove_prefix(end);
-  return word;
-}
-
-constexpr const char* kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-// 1..12 for a month name in any case, 0 for anything else.
-uint16_t MonthOf(std::string_view word) {
-  const std::string upper = UpperCase(word);
-  for (uint16_t month = 1; month <= 12; ++month) {
-    if (upper == UpperCase(kMonthNames[month - 1])) return month;
-  }
-  return 0;
-}
-
-std::string MonthName(uint16_t month) {
-  return month >= 1 && month <= 12 ? kMonthNames[month - 1] : "???";
-}
-
-std::string TwoDigits(uint32_t value) { return ZeroPad(static_cast<int32_t>(value), 2); }
-
-struct AttributeName {
-  uint32_t bit;
-  const char* code;       // ParseAttributes code, or nullptr
-  const char* long_text;  // AttributeText text, or nullptr
-};
-
-constexpr AttributeName kAttributeNames[] = {
-    {kAttrPrivate, "PVT", "Priv "},
-    {kAttrCrash, "CRA", "Crash "},
-    {kAttrRead, nullptr, "Read "},
-    {kAttrSent, "SNT", "Sent "},
-    {kAttrFileAttached, "ATT", "FAtt "},
-    {kAttrInTransit, nullptr, "Fwd "},
-    {kAttrOrphan, nullptr, "Orphan "},
-    {kAttrKillSent, nullptr, "Kill "},
-    {kAttrLocal, "LOC", "Loc "},
-    {kAttrHold, "HLD", "Hold "},
-    {kAttrReserved, nullptr, nullptr},
-    {kAttrFileRequest, "FRQ", "FReq "},
-    {kAttrReturnReceiptRequest, "CFM", "RRQ "},
-    {kAttrIsReturnReceipt, nullptr, "Cpt "},
-    {kAttrAuditRequest, "ARQ", "ARq "},
-    {kAttrUpdateRequest, "URQ", "URq "},
-    {kAttrScanned, nullptr, "Scanned "},
-};
 
 }  // namespace
 
@@ -317,14 +232,18 @@ void Message::ApplyAddressKludges() {
     }
   }
 
-  if (!values[kReply].empty()) ParseAddress(AddressWord(values[kReply]), &dest_addr);
+  // REPLY names the message answered, not where this one goes: it stands in
+  // for a destination only when the header holds none.
+  if (!values[kReply].empty() && dest_addr.net == 0 && dest_addr.node == 0) {
+    ParseAddress(AddressWord(values[kReply]), &dest_addr);
+  }
   if (!values[kReplyTo].empty()) ParseAddress(AddressWord(values[kReplyTo]), &orig_addr);
   if (const std::string_view intl = values[kIntl]; !intl.empty()) {
     std::string_view rest;
     std::string_view dest = CutAt(intl, ' ', &rest);
     std::string_view orig = TrimBlanksView(rest);
     if (!dest.empty() && !orig.empty()) {
-      // INTL names nodes: the points read so far (header, REPLY) stay.
+      // INTL names nodes: the points read so far (REPLY, REPLYTO) stay.
       const uint16_t dest_point = dest_addr.point;
       const uint16_t orig_point = orig_addr.point;
       ParseAddress(dest, &dest_addr);
@@ -384,40 +303,7 @@ uint32_t NextMsgIdSerial() {
   return msg_id_serial++;
 }
 
-// --- Replies and lines ------------------------------------------------------
-
-std::unique_ptr<Message> MakeReply(const Message& source) {
-  auto reply = std::make_unique<Message>();
-  reply->to = source.from;
-  reply->subject = source.subject;
-  reply->dest_addr = source.orig_addr;
-
-  if (std::string msgid = source.GetKludge("MSGID:"); !msgid.empty()) {
-    reply->SetKludge("REPLY:", msgid);
-  }
-  if (std::string reply_to = source.GetKludge("REPLYTO "); !reply_to.empty()) {
-    std::string_view rest;
-    std::string_view address = CutAt(reply_to, ' ', &rest);
-    ParseAddress(address, &reply->dest_addr);
-    reply->to = TrimBlanks(rest);
-  }
-  if (std::string reply_addr = source.GetKludge("REPLYADDR "); !reply_addr.empty()) {
-    reply->lines.push_back("To: " + reply_addr + "\r\r");
-  }
-  std::string internet_to = source.GetKludge("Reply-To:");
-  if (internet_to.find('@') == std::string::npos) {
-    internet_to = source.GetKludge("From:");
-    if (internet_to.empty()) internet_to = source.GetKludge("Sender:");
-  }
-  if (!internet_to.empty()) reply->SetKludge("To:", internet_to);
-  if (std::string message_id = source.GetKludge("Message-ID:"); !message_id.empty()) {
-    reply->SetKludge("References:", message_id);
-  }
-  std::string groups = source.GetKludge("Followup-To:");
-  if (groups.empty()) groups = source.GetKludge("Newsgroups:");
-  if (!groups.empty()) reply->SetKludge("Newsgroups:", groups);
-  return reply;
-}
+// --- Lines ------------------------------------------------------------------
 
 void AddLines(Message& msg, const std::vector<std::string>& list) {
   for (const std::string& text : list) msg.lines.push_back(text + kCr);
@@ -426,135 +312,6 @@ void AddLines(Message& msg, const std::vector<std::string>& list) {
 bool IsTrailerLine(std::string_view line) {
   return line.starts_with("SEEN-BY: ") || line.starts_with(" * ") || line.starts_with("---") ||
          line.starts_with("\x01PATH: ");
-}
-
-// --- Attributes -------------------------------------------------------------
-
-std::vector<std::string> ParseAttributes(std::string_view text, uint32_t* attr) {
-  std::vector<std::string> unknown;
-  size_t at = 0;
-  while (at < text.size()) {
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-    size_t end = at;
-    while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
-    if (end == at) break;
-    const std::string word = UpperCase(text.substr(at, end - at));
-    at = end;
-    if (word == "R/O") continue;
-    bool known = false;
-    for (const AttributeName& name : kAttributeNames) {
-      if (name.code != nullptr && word == name.code) {
-        *attr |= name.bit;
-        known = true;
-        break;
-      }
-    }
-    if (!known) unknown.push_back(word);
-  }
-  return unknown;
-}
-
-std::string AttributeText(uint32_t attr) {
-  std::string text;
-  for (const AttributeName& name : kAttributeNames) {
-    if ((attr & name.bit) != 0 && name.long_text != nullptr) text += name.long_text;
-  }
-  return text;
-}
-
-// --- Addresses --------------------------------------------------------------
-
-void ParseAddress(std::string_view text, FidoAddress* address) {
-  if (text.find(':') == std::string_view::npos || text.find('/') == std::string_view::npos) {
-    return;
-  }
-  const auto set_field = [](std::string_view piece, uint16_t* field) {
-    const std::string_view trimmed = TrimBlanksView(piece);
-    if (!trimmed.empty()) *field = ReadUnsigned16(trimmed);
-  };
-  std::string_view rest;
-  set_field(CutAt(text, ':', &rest), &address->zone);
-  set_field(CutAt(rest, '/', &rest), &address->net);
-  set_field(CutAt(rest, '.', &rest), &address->node);
-  const std::string_view point = TrimBlanksView(rest);
-  address->point = point.empty() ? 0 : ReadUnsigned16(point);
-}
-
-std::string FormatAddress(const FidoAddress& address) {
-  std::string text = std::to_string(address.zone);
-  text += ':';
-  text += std::to_string(address.net);
-  text += '/';
-  text += std::to_string(address.node);
-  if (address.point != 0) {
-    text += '.';
-    text += std::to_string(address.point);
-  }
-  return text;
-}
-
-// --- Dates ------------------------------------------------------------------
-
-MessageDate CurrentMessageDate() {
-  const platform::LocalDateTime now = platform::Now();
-  MessageDate date;
-  date.day = static_cast<uint16_t>(now.day);
-  date.month = static_cast<uint16_t>(now.month);
-  date.year = static_cast<uint16_t>(now.year);
-  date.hour = static_cast<uint16_t>(now.hour);
-  date.minute = static_cast<uint16_t>(now.minute);
-  date.second = static_cast<uint16_t>(now.second);
-  return date;
-}
-
-void ParseFtsDate(std::string_view text, MessageDate* date) {
-  date->day = ReadUnsigned16(NextWord(&text));
-  date->month = MonthOf(NextWord(&text));
-  uint16_t year = 0;
-  if (ReadNumber16(NextWord(&text), &year)) {
-    date->year = static_cast<uint16_t>(year < 71 ? 2000 + year : 1900 + year);
-  } else {
-    date->year = 0;
-  }
-  std::string_view rest;
-  date->hour = ReadUnsigned16(CutAt(text, ':', &rest));
-  date->minute = ReadUnsigned16(CutAt(rest, ':', &rest));
-  date->second = ReadUnsigned16(rest);
-}
-
-std::string FormatFtsDate(const MessageDate& date) {
-  return TwoDigits(date.day) + " " + MonthName(date.month) + " " + TwoDigits(date.year % 100) +
-         "  " + TwoDigits(date.hour) + ":" + TwoDigits(date.minute) + ":" + TwoDigits(date.second);
-}
-
-void ParseRfcDate(std::string_view text, MessageDate* date) {
-  if (size_t comma = text.find(','); comma != std::string_view::npos) {
-    text.remove_prefix(comma + 1);
-  }
-  date->day = ReadUnsigned16(NextWord(&text));
-  date->month = MonthOf(NextWord(&text));
-  date->year = ReadUnsigned16(NextWord(&text));
-  const std::string_view time = NextWord(&text);
-  std::string_view rest;
-  date->hour = ReadUnsigned16(CutAt(time, ':', &rest));
-  date->minute = ReadUnsigned16(CutAt(rest, ':', &rest));
-  date->second = ReadUnsigned16(rest);
-}
-
-std::string FormatRfcDate(const MessageDate& date) {
-  platform::LocalDateTime local;
-  local.year = date.year;
-  local.month = date.month;
-  local.day = date.day;
-  local.hour = date.hour;
-  local.minute = date.minute;
-  local.second = date.second;
-  const int offset = platform::UtcOffsetMinutes(local);
-  const int magnitude = std::abs(offset);
-  return TwoDigits(date.day) + " " + MonthName(date.month) + " " + ZeroPad(date.year, 4) + " " +
-         TwoDigits(date.hour) + ":" + TwoDigits(date.minute) + ":" + TwoDigits(date.second) +
-         (offset < 0 ? " -" : " +") + TwoDigits(static_cast<uint32_t>(magnitude / 60)) +
-         TwoDigits(static_cast<uint32_t>(magnitude % 60));
 }
 
 }  // namespace morvex

@@ -24,31 +24,11 @@
 #include <string_view>
 #include <vector>
 
+#include "msgbase/message_attributes.h"
+#include "msgbase/message_date.h"
 #include "support/fido_address.h"
 
 namespace morvex {
-
-// Attribute bits of Message::attr. Bits 0 to 15 are the FTS-0001 attribute
-// word (all a *.MSG file stores); a Squish base stores all 32 bits.
-enum MessageAttribute : uint32_t {
-  kAttrPrivate = 0x0001,
-  kAttrCrash = 0x0002,
-  kAttrRead = 0x0004,
-  kAttrSent = 0x0008,
-  kAttrFileAttached = 0x0010,
-  kAttrInTransit = 0x0020,
-  kAttrOrphan = 0x0040,
-  kAttrKillSent = 0x0080,
-  kAttrLocal = 0x0100,
-  kAttrHold = 0x0200,
-  kAttrReserved = 0x0400,
-  kAttrFileRequest = 0x0800,
-  kAttrReturnReceiptRequest = 0x1000,
-  kAttrIsReturnReceipt = 0x2000,
-  kAttrAuditRequest = 0x4000,
-  kAttrUpdateRequest = 0x8000,
-  kAttrScanned = 0x10000,
-};
 
 // Lines are wrapped at this column when raw text is parsed.
 inline constexpr int kWrapWidth = 78;
@@ -56,20 +36,6 @@ inline constexpr int kWrapWidth = 78;
 // The longest subject both bases store (a 72-byte field ending in a NUL); a
 // longer one loses its end when the message is written.
 inline constexpr std::size_t kSubjectMax = 71;
-
-// Local date and time; no time zone is stored anywhere in the program.
-struct MessageDate {
-  uint16_t day = 0;    // 1..31
-  uint16_t month = 0;  // 1..12; 0 when the month name matched none
-  uint16_t year = 0;   // full year such as 1996 (below 100 from some Internet dates)
-  uint16_t hour = 0;
-  uint16_t minute = 0;
-  uint16_t second = 0;
-  friend bool operator==(const MessageDate&, const MessageDate&) = default;
-};
-
-// The current local date and time (seconds, no hundredths).
-MessageDate CurrentMessageDate();
 
 class Message {
  public:
@@ -87,7 +53,9 @@ class Message {
   FidoAddress orig_addr;
   FidoAddress dest_addr;
   MessageDate date_written;
-  MessageDate date_arrived;  // only the Squish base reads and writes it
+  // When the message was written into its area; zero when not known. A
+  // *.MSG base gives a message without one the time it writes it.
+  MessageDate date_arrived;
   std::vector<std::string> kludges;
   std::vector<std::string> lines;
 
@@ -114,7 +82,9 @@ class Message {
   void ParseText(const char* buffer, size_t size, ParseTarget target);
 
   // Fills orig_addr and dest_addr from REPLY:, REPLYTO, INTL, MSGID:, FMPT
-  // and TOPT kludges. Called by the bases right after a read.
+  // and TOPT kludges. Called by the bases right after a read. REPLY: sets
+  // the destination only when it has neither net nor node; points come
+  // only from FMPT and TOPT, which INTL leaves alone.
   void ApplyAddressKludges();
   // Completes CHRS:, PID: (`program_id`, unless empty), INTL, FMPT, TOPT and
   // MSGID: kludges. Called by the bases right before a write.
@@ -156,33 +126,10 @@ std::unique_ptr<Message> MessageToReadInto(std::unique_ptr<Message> recycled);
 void InitMsgIdSerial();
 uint32_t NextMsgIdSerial();
 
-// A reply skeleton for `source` (To, Subject, DestAddr, REPLY:, gateway and
-// Internet addressing kludges); From and OrigAddr stay empty for the area.
-std::unique_ptr<Message> MakeReply(const Message& source);
 // Appends each text of `list` followed by CR to msg.lines.
 void AddLines(Message& msg, const std::vector<std::string>& list);
 // True for "SEEN-BY: ", " * ", "---" and "\x01PATH: " lines.
 bool IsTrailerLine(std::string_view line);
-
-// ORs into *attr the bits named by the three-letter codes of `text`
-// (PVT CRA SNT ATT LOC HLD FRQ CFM ARQ URQ, any case; R/O ignored). Returns
-// the words it does not know, upper-cased, in their order, for the caller to
-// report; they change nothing.
-std::vector<std::string> ParseAttributes(std::string_view text, uint32_t* attr);
-// "Priv Crash ..." texts of the bits set, each with its trailing blank.
-std::string AttributeText(uint32_t attr);
-
-// zone:net/node.point; text without ':' or '/' leaves *address unchanged.
-void ParseAddress(std::string_view text, FidoAddress* address);
-std::string FormatAddress(const FidoAddress& address);
-
-// FTS-0001 date "05 Mar 96  09:07:00".
-void ParseFtsDate(std::string_view text, MessageDate* date);
-std::string FormatFtsDate(const MessageDate& date);
-// Internet "Date:" value; the time zone is ignored.
-void ParseRfcDate(std::string_view text, MessageDate* date);
-// "05 Mar 1996 09:07:00 +0100" with the local zone's real offset for that date.
-std::string FormatRfcDate(const MessageDate& date);
 
 }  // namespace morvex
 

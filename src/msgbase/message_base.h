@@ -66,9 +66,18 @@ class MessageBase {
   // Removes the message; later messages move down one position.
   virtual bool DeleteMessage(int32_t index) = 0;
   // Position of the last message user `user_no` has read; 0 when nothing is
-  // recorded or it cannot be placed; -1 when not open.
+  // recorded or it cannot be placed; -1, with LastError, when the record
+  // cannot be read (the base not open, the file held by another program or
+  // unreadable).
   virtual int32_t GetLastRead(int32_t user_no) = 0;
   virtual bool SetLastRead(int32_t user_no, int32_t index) = 0;
+  // The highest position whose message SetLastRead can record: Count() in a
+  // base without such a limit (the default); -1 when not open.
+  virtual int32_t LastRecordablePosition() { return Count(); }
+
+  // The number a sysop knows the message at `index` by, for reports: its
+  // position (the default), or what the format numbers it with.
+  virtual int64_t MessageNumber(int32_t index) { return index; }
 
   // The next WriteMessage, and only that one, deletes no message to keep the
   // base within its message limit: the positions of the messages present

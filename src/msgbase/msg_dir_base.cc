@@ -1,18 +1,21 @@
 #include "msgbase/msg_dir_base.h"
 
+#include <algorithm>
 #include <limits>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "msgbase/msg_file.h"
 #include "msgbase/msg_format.h"
 #include "platform/clock.h"
+#include "platform/directory.h"
+#include "platform/directory_name_cache.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/path_case.h"
 #include "platform/system_error.h"
 #include "support/coding.h"
-#include "support/find_file.h"
 #include "support/shared_file.h"
 
 namespace morvex {
@@ -97,20 +100,24 @@ MsgDirBase::MsgDirBase(const std::string& path, const BaseOptions& options) : Me
 MsgDirBase::~MsgDirBase() { ReleaseAll(); }
 
 bool MsgDirBase::Open() {
-  std::vector<SearchRecord> records;
-  if (!FindFiles(directory_ + "*" + msg_format::kExtension, kAttrNormal, /*details=*/false,
-                 &records)) {
-    last_error_ = BaseError::FromFileError(FileError());
-    return false;
-  }
+  // The entries are visited one at a time: the base keeps the numbers only,
+  // 4 bytes a message however many there are.
   std::vector<int32_t> found;
-  found.reserve(records.size());
-  for (const SearchRecord& record : records) {
-    int32_t number;
-    if (MessageNumberOf(record.name, &number)) found.push_back(number);
+  const int error = platform::VisitDirectory(
+      directory_, std::string("*") + msg_format::kExtension, platform::DirDetail::kNames,
+      [&found](const platform::DirEntry& entry) {
+        int32_t number;
+        if (!entry.is_directory && !entry.hidden && MessageNumberOf(entry.name, &number)) {
+          found.push_back(number);
+        }
+      });
+  if (error != platform::kOk) {
+    last_error_ = BaseError::FromFileError(error);
+    return false;
   }
   numbers_ = std::make_unique<NumberCollection>(100, 100);
   numbers_->InsertMany(found);
+  names_kept_ = false;
   highest_number_ = numbers_->Count() > 0 ? numbers_->At(numbers_->Count() - 1) : 0;
   return true;
 }
@@ -139,14 +146,15 @@ std::unique_ptr<Message> MsgDirBase::ReadMessage(int32_t index, std::unique_ptr<
   if (!CheckOpen() || !CheckIndex(index)) return nullptr;
   int error = ReadMessageFile(MessagePath(NumberAt(index)), &read_buffer_);
   if (error != platform::kOk) {
-    last_error_ = BaseError::FromFileError(error);
+    last_error_ = error == platform::kErrorFileTooBig ? BaseError::kMsgFileTooBig
+                                                      : BaseError::FromFileError(error);
     return nullptr;
   }
   std::unique_ptr<Message> msg =
       DecodeMsgFile(read_buffer_.data(), read_buffer_.size(), std::move(recycled));
   // An unusually big message gives its memory back.
   if (read_buffer_.capacity() > kKeptReadBuffer) std::string().swap(read_buffer_);
-  if (msg == nullptr) last_error_ = BaseError::kEndOfFile;
+  if (msg == nullptr) last_error_ = BaseError::kMsgFileTooShort;
   return msg;
 }
 
@@ -154,8 +162,16 @@ bool MsgDirBase::WriteMessage(Message& msg) {
   TakeMessageLimitTurn();  // no message limit here; the request ends all the same
   if (!CheckOpen()) return false;
   msg.PrepareKludges(options_.program_id);
+  if (msg.date_arrived.year == 0) msg.date_arrived = CurrentMessageDate();
   const std::string image = EncodeMsgFile(msg);
 
+  // Each create first makes sure that no file of its name exists in any
+  // case, which reads the directory unless its names are kept; kept, they
+  // follow every change of any program, so one read serves every write.
+  if (!names_kept_) {
+    platform::CacheDirectoryNames(directory_, /*min_entries=*/0);
+    names_kept_ = true;
+  }
   int32_t number = highest_number_;
   platform::File file;
   std::string path;
@@ -232,19 +248,19 @@ int32_t MsgDirBase::GetLastRead(int32_t user_no) {
   std::unique_ptr<SharedFile> file = OpenLastRead(directory_);
   if (!file->is_open()) {
     last_error_ = BaseError::FromFileError(file->error());
-    return 0;
+    return -1;
   }
   const int64_t offset = static_cast<int64_t>(user_no) * msg_format::kLastReadRecordSize;
   const int64_t size = file->Size();
   if (size < 0) {
     last_error_ = BaseError::FromFileError(file->error());
-    return 0;
+    return -1;
   }
   if (size < offset + 2) return 0;
   uint8_t word[2];
   if (!file->Seek(offset) || !file->ReadExact(word, sizeof(word))) {
     last_error_ = BaseError::FromFileError(file->error());
-    return 0;
+    return -1;
   }
   const int32_t number = DecodeFixed16(word);
   if (number == 0) return 0;
@@ -261,7 +277,11 @@ bool MsgDirBase::SetLastRead(int32_t user_no, int32_t index) {
     last_error_ = BaseError::kMsgDirBadIndex;
     return false;
   }
-  const int32_t number = index >= 1 && index <= numbers_->Count() ? NumberAt(index) : 0;
+  const int32_t number = static_cast<int32_t>(MessageNumber(index));
+  if (number > msg_format::kLastReadMaxNumber) {
+    last_error_ = BaseError::kMsgNumberTooBig;
+    return false;
+  }
   uint8_t record[msg_format::kLastReadRecordSize];
   EncodeFixed16(record, static_cast<uint16_t>(number));
   EncodeFixed16(record + 2, static_cast<uint16_t>(number));
@@ -276,6 +296,18 @@ bool MsgDirBase::SetLastRead(int32_t user_no, int32_t index) {
     return false;
   }
   return true;
+}
+
+int32_t MsgDirBase::LastRecordablePosition() {
+  if (!CheckOpen()) return -1;
+  const std::span<const int32_t> numbers = numbers_->Items();
+  return static_cast<int32_t>(
+      std::upper_bound(numbers.begin(), numbers.end(), msg_format::kLastReadMaxNumber) -
+      numbers.begin());
+}
+
+int64_t MsgDirBase::MessageNumber(int32_t index) {
+  return numbers_ != nullptr && index >= 1 && index <= numbers_->Count() ? NumberAt(index) : 0;
 }
 
 }  // namespace morvex

@@ -37,25 +37,34 @@ class MsgDirBase : public MessageBase {
 
   int32_t Count() override;
   // nullptr with LastError: kMsgDirBadIndex for an index out of range, the
-  // system code when the file cannot be opened or read,
-  // platform::kErrorFileTooBig for a file above msg_format::kMaxFileSize,
-  // kEndOfFile for a file shorter than its header or one that shrank while
-  // being read.
+  // system code when the file cannot be opened or read, kMsgFileTooBig for
+  // a file above msg_format::kMaxFileSize, kMsgFileTooShort for a file
+  // shorter than its header, kEndOfFile for one that shrank while being
+  // read.
   using MessageBase::ReadMessage;
   std::unique_ptr<Message> ReadMessage(int32_t index, std::unique_ptr<Message> recycled) override;
   // Creates "N.msg" for the next free number above every number seen since
-  // Open (also deleted ones). False with the system code when the file
+  // Open (also deleted ones). A message without an arrival date gets the
+  // time of this write as its date_arrived. False with the system code when the file
   // cannot be created or written; a partly written file is removed.
   bool WriteMessage(Message& msg) override;
   // Works on the 16-bit attribute word; bits above it are dropped.
   int64_t ChangeAttributes(int32_t index, uint32_t and_mask, uint32_t or_mask) override;
   bool DeleteMessage(int32_t index) override;
   // The stored number's index; when that message is gone, the index of the
-  // largest number below it (0 when there is none).
+  // largest number below it (0 when there is none). -1 when the LastRead
+  // file cannot be opened (held by another program for more than a second,
+  // or refused) or read.
   int32_t GetLastRead(int32_t user_no) override;
   // Stores the number of the message at `index` (0 for an index outside the
-  // base) as the user's record.
+  // base) as the user's record. False with kMsgNumberTooBig for a number
+  // above 65535, which the record cannot hold.
   bool SetLastRead(int32_t user_no, int32_t index) override;
+  // The position of the last message numbered 65535 or below.
+  int32_t LastRecordablePosition() override;
+  // The number of the message file at `index`; 0 for an index outside the
+  // base.
+  int64_t MessageNumber(int32_t index) override;
 
   // The directory, as spelt on disk, with a trailing '/'.
   const std::string& directory() const { return directory_; }
@@ -76,6 +85,8 @@ class MsgDirBase : public MessageBase {
   // The largest number seen since Open, deleted ones included: new messages
   // are numbered above it.
   int32_t highest_number_ = 0;
+  // The directory's names are kept for the creates (see WriteMessage).
+  bool names_kept_ = false;
   // The bytes of the last message file read, kept so that reading needs no
   // new memory per message.
   std::string read_buffer_;

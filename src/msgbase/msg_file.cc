@@ -23,6 +23,17 @@ std::string DecodeText(const char* data, size_t offset, size_t size) {
   return BufferToStr(data + offset, size);
 }
 
+void EncodeStamp(std::string* image, size_t offset, const MessageDate& date) {
+  const DosDateWords words = PackDosDate(date);
+  EncodeFixed16(image->data() + offset, words.date);
+  EncodeFixed16(image->data() + offset + 2, words.time);
+}
+
+// The stamp at `offset` into *date when it holds a valid date.
+void DecodeStamp(const char* data, size_t offset, MessageDate* date) {
+  UnpackDosDate({DecodeFixed16(data + offset), DecodeFixed16(data + offset + 2)}, date);
+}
+
 }  // namespace
 
 uint16_t MsgFileAttributes(const unsigned char* header) {
@@ -41,8 +52,7 @@ std::unique_ptr<Message> DecodeMsgFile(const char* data, size_t size,
   msg->orig_addr.node = DecodeFixed16(data + kOrigNodeOffset);
   msg->orig_addr.net = DecodeFixed16(data + kOrigNetOffset);
   msg->dest_addr.net = DecodeFixed16(data + kDestNetOffset);
-  msg->dest_addr.point = DecodeFixed16(data + kDestPointOffset);
-  msg->orig_addr.point = DecodeFixed16(data + kOrigPointOffset);
+  DecodeStamp(data, kDateArrivedStampOffset, &msg->date_arrived);
   msg->attr = DecodeFixed16(data + kAttributeOffset);
 
   size_t text_size = size - kHeaderSize;
@@ -67,10 +77,8 @@ std::string EncodeMsgFile(const Message& msg) {
   EncodeFixed16(image.data() + kOrigNodeOffset, msg.orig_addr.node);
   EncodeFixed16(image.data() + kOrigNetOffset, msg.orig_addr.net);
   EncodeFixed16(image.data() + kDestNetOffset, msg.dest_addr.net);
-  EncodeFixed16(image.data() + kDestZoneOffset, msg.dest_addr.zone);
-  EncodeFixed16(image.data() + kOrigZoneOffset, msg.orig_addr.zone);
-  EncodeFixed16(image.data() + kDestPointOffset, msg.dest_addr.point);
-  EncodeFixed16(image.data() + kOrigPointOffset, msg.orig_addr.point);
+  EncodeStamp(&image, kDateWrittenStampOffset, msg.date_written);
+  EncodeStamp(&image, kDateArrivedStampOffset, msg.date_arrived);
   EncodeFixed16(image.data() + kAttributeOffset, static_cast<uint16_t>(msg.attr & 0xFFFF));
   // Times read, cost, reply to and next reply stay 0.
 

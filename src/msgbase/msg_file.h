@@ -12,7 +12,9 @@
 namespace morvex {
 
 // A new Message from the bytes of a message file: header fields, kludges,
-// body lines, address kludges applied; date_arrived stays zero. nullptr when
+// body lines, address kludges applied. The date written comes from the date
+// text, date_arrived from its stamp when that holds a valid date (else it
+// stays zero); zones and points only from the kludges. nullptr when
 // the image is shorter than the 190-byte header. Any other content is
 // accepted: the reader never fails on damaged text. The message is read into
 // `recycled` when given (see MessageBase::ReadMessage).
@@ -20,7 +22,8 @@ std::unique_ptr<Message> DecodeMsgFile(const char* data, size_t size,
                                        std::unique_ptr<Message> recycled = nullptr);
 
 // The file image of `msg` as it stands (the caller has run PrepareKludges):
-// header, ^A kludge CR lines, body lines, one NUL.
+// header (the dates also as stamps; zones and points only in the kludges),
+// ^A kludge CR lines, body lines, one NUL.
 std::string EncodeMsgFile(const Message& msg);
 
 // The attribute word of a header image of at least 190 bytes.

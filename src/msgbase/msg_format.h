@@ -15,15 +15,18 @@
 //      170    2 cost              (written 0, ignored)
 //      172    2 origin net
 //      174    2 destination net
-//      176    2 destination zone  (written; not read: zones come from INTL/MSGID)
-//      178    2 origin zone       (written; not read)
-//      180    2 destination point
-//      182    2 origin point
+//      176    4 date written: a DOS date word, then a DOS time word
+//      180    4 date arrived: the same; when the message was written into
+//               the area
 //      184    2 reply to          (written 0, ignored)
 //      186    2 attribute word    (bits 0-15 of the message attributes)
 //      188    2 next reply        (written 0, ignored)
 //      190      text: for every kludge ^A, the kludge, CR; then the body lines
 //               as stored (each with its own CR where a paragraph ends); one NUL.
+//
+// The two date stamps are what the other software on a FidoNet system writes
+// and reads at bytes 176 to 183. Zones and points are never taken from there:
+// zones come from the INTL and MSGID kludges, points from FMPT and TOPT.
 //
 // So a written file is 190 + sum(kludge length + 2) + sum(line length) + 1
 // bytes. A reader drops one final NUL; a text of further NULs keeps them.
@@ -54,10 +57,8 @@ inline constexpr size_t kOrigNodeOffset = 168;
 inline constexpr size_t kCostOffset = 170;
 inline constexpr size_t kOrigNetOffset = 172;
 inline constexpr size_t kDestNetOffset = 174;
-inline constexpr size_t kDestZoneOffset = 176;
-inline constexpr size_t kOrigZoneOffset = 178;
-inline constexpr size_t kDestPointOffset = 180;
-inline constexpr size_t kOrigPointOffset = 182;
+inline constexpr size_t kDateWrittenStampOffset = 176;
+inline constexpr size_t kDateArrivedStampOffset = 180;
 inline constexpr size_t kReplyToOffset = 184;
 inline constexpr size_t kAttributeOffset = 186;
 inline constexpr size_t kNextReplyOffset = 188;
@@ -73,6 +74,8 @@ inline constexpr char kExtension[] = ".msg";
 // The name of the last-read file: created in this spelling, found in any.
 inline constexpr char kLastReadName[] = "lastread";
 inline constexpr uint64_t kLastReadRecordSize = 4;
+// The highest message number a LastRead record holds.
+inline constexpr int32_t kLastReadMaxNumber = 65535;
 
 }  // namespace morvex::msg_format
 

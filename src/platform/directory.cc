@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <functional>
 
 #include "platform/code_page.h"
 #include "platform/dos_time.h"
@@ -115,22 +116,21 @@ bool MatchDosPattern(std::string_view pattern, std::string_view name) {
   return false;
 }
 
-int ListDirectory(const std::string& directory, std::string_view pattern, DirDetail detail,
-                  std::vector<DirEntry>* entries) {
-  entries->clear();
+int VisitDirectory(const std::string& directory, std::string_view pattern, DirDetail detail,
+                   const std::function<void(const DirEntry&)>& visit) {
   int error = kOk;
   std::string path;
   OpenDirectory dir(OpenDirectoryNoCase(directory, &path, &error));
   if (dir.get() == nullptr) return error;
   int dir_fd = dirfd(dir.get());
 
+  DirEntry entry;
   if (!HasWildcards(pattern) && !pattern.empty() && !IsDotOrDotDot(pattern)) {
-    DirEntry entry;
     entry.name = pattern;
     struct stat st;
     if (fstatat(dir_fd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
         FindNameNoCase(path, pattern, &entry.name)) {
-      if (DescribeEntry(dir_fd, DT_UNKNOWN, detail, &entry)) entries->push_back(entry);
+      if (DescribeEntry(dir_fd, DT_UNKNOWN, detail, &entry)) visit(entry);
     }
     return kOk;
   }
@@ -141,10 +141,17 @@ int ListDirectory(const std::string& directory, std::string_view pattern, DirDet
     if (found == nullptr) return errno;
     std::string_view name = found->d_name;
     if (IsDotOrDotDot(name) || !MatchDosPattern(pattern, name)) continue;
-    DirEntry entry;
+    entry = DirEntry();
     entry.name = name;
-    if (DescribeEntry(dir_fd, found->d_type, detail, &entry)) entries->push_back(std::move(entry));
+    if (DescribeEntry(dir_fd, found->d_type, detail, &entry)) visit(entry);
   }
+}
+
+int ListDirectory(const std::string& directory, std::string_view pattern, DirDetail detail,
+                  std::vector<DirEntry>* entries) {
+  entries->clear();
+  return VisitDirectory(directory, pattern, detail,
+                        [entries](const DirEntry& entry) { entries->push_back(entry); });
 }
 
 }  // namespace morvex::platform

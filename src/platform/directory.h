@@ -3,6 +3,7 @@
 #define MORVEX_PLATFORM_DIRECTORY_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,13 @@ enum class DirDetail {
 // directory does not exist); *entries is replaced.
 int ListDirectory(const std::string& directory, std::string_view pattern, DirDetail detail,
                   std::vector<DirEntry>* entries);
+
+// Passes the entries ListDirectory would list to `visit`, one at a time, so
+// that a directory of 100,000 files is gone through without holding its
+// entries. The entry passed lives only for the call. Returns as
+// ListDirectory; the entries visited before a failure stay visited.
+int VisitDirectory(const std::string& directory, std::string_view pattern, DirDetail detail,
+                   const std::function<void(const DirEntry&)>& visit);
 
 // True when `name` matches the DOS `pattern` without regard to case (code
 // page 850 folding): '*' matches any run of characters, '?' any one

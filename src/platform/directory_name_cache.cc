@@ -107,7 +107,7 @@ class NameCache {
     return CacheAnswer::kFound;
   }
 
-  bool Add(const std::string& directory) {
+  bool Add(const std::string& directory, size_t min_entries) {
     if (!Usable()) return false;
     std::string path = directory.empty() ? "." : directory;
     DIR* dir = opendir(path.c_str());
@@ -129,7 +129,7 @@ class NameCache {
           entry->names.emplace(d->d_name);
         }
       }
-      ok = entry->names.size() >= kNameCacheMinEntries;
+      ok = entry->names.size() >= min_entries;
     }
     closedir(dir);
     if (!ok) {
@@ -238,8 +238,8 @@ CacheAnswer LookUpCachedName(const std::string& directory, std::string_view name
   return NameCache::Instance().LookUp(directory, name, found);
 }
 
-bool CacheDirectoryNames(const std::string& directory) {
-  return NameCache::Instance().Add(directory);
+bool CacheDirectoryNames(const std::string& directory, size_t min_entries) {
+  return NameCache::Instance().Add(directory, min_entries);
 }
 
 void ClearDirectoryNameCache() { NameCache::Instance().Clear(); }

@@ -9,7 +9,8 @@
 // entries are read, and every change since (by this or any other process on
 // this machine) is applied before the cache answers. It is used only on
 // local file systems, where inotify sees every change; directories on
-// network file systems are read each time. Small directories are not kept.
+// network file systems are read each time. Small directories are kept only
+// when a caller asks, before creating many files in one.
 #ifndef MORVEX_PLATFORM_DIRECTORY_NAME_CACHE_H_
 #define MORVEX_PLATFORM_DIRECTORY_NAME_CACHE_H_
 
@@ -30,9 +31,12 @@ enum class CacheAnswer { kUnknown, kFound, kMissing };
 CacheAnswer LookUpCachedName(const std::string& directory, std::string_view name,
                              std::string* found);
 
-// Reads `directory` into the cache when it is big enough and on a local file
-// system. Returns false when it was not cached.
-bool CacheDirectoryNames(const std::string& directory);
+// Reads `directory` into the cache when it has at least `min_entries` entries
+// and is on a local file system (0 keeps any directory: a caller about to
+// create many files in it). True when it is cached, also when it already
+// was; false when it was not cached.
+bool CacheDirectoryNames(const std::string& directory,
+                         size_t min_entries = kNameCacheMinEntries);
 
 // Forgets every cached directory (for tests).
 void ClearDirectoryNameCache();

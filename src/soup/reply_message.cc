@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "config/globals.h"
+#include "msgbase/message_address.h"
 #include "soup/fido_charset.h"
 #include "soup/mime_text.h"
 #include "support/text.h"

@@ -12,6 +12,7 @@
 #include "config/globals.h"
 #include "config/log.h"
 #include "config/message_catalog.h"
+#include "msgbase/message_address.h"
 #include "msgbase/msg_dir_base.h"
 #include "msgbase/squish_base.h"
 #include "platform/system_error.h"

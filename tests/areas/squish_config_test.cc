@@ -7,6 +7,7 @@
 
 #include "areas/areas_test_util.h"
 #include "config/message_catalog.h"
+#include "msgbase/message_address.h"
 #include "platform/system_error.h"
 #include "support/shared_file.h"
 #include "support/text.h"

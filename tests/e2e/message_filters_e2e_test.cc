@@ -21,6 +21,7 @@
 #include "msgbase/squish_test_util.h"
 #include "support/shared_file.h"
 #include "testutil/english_texts.h"
+#include "testutil/msg_file_image.h"
 #include "testutil/run_morvex.h"
 #include "testutil/temp_dir.h"
 
@@ -579,6 +580,54 @@ TEST(MessageFiltersE2eTest, AUuencodedReplyCarriesTheFileAsText) {
 }
 
 // ---------------------------------------------------------------------------
+// Messages written by other software.
+
+TEST(MessageFiltersE2eTest, NetmailOfOtherSoftwareIsCopiedWithItsAddressesAndDates) {
+  FilterSystem system;
+  system.Configure(
+      "AREA NETMAIL \"Netmail\" FN netmail\n"
+      "AREA KEPT \"Kept\" FL kept\n"
+      "BEGINFILTER Keep\nSCAN NETMAIL\nINCLUDE \"x\"\nACTION COPYTO KEPT\nENDFILTER\n");
+  fs::create_directories(system.dir() / "kept");
+  // Two netmails from 2:5/1 to this system, dated as other software dates
+  // them (bytes 176-183 of the header); neither has FMPT or TOPT. The second
+  // answers a message of another node.
+  MsgFileFields netmail;
+  netmail.orig_net = 5;
+  netmail.orig_node = 1;
+  netmail.dest_net = 123;
+  netmail.dest_node = 4;
+  netmail.date = "05 Mar 24  09:07:00";
+  netmail.written = {5, 3, 2024, 9, 7, 0};
+  netmail.arrived = {6, 3, 2024, 10, 11, 12};
+  netmail.subject = "plain";
+  netmail.text = "\x01INTL 2:123/4 2:5/1\r\x01MSGID: 2:5/1 0000abcd\rx\r";
+  system.dir().Write("netmail/1.msg", MsgFileImage(netmail));
+  netmail.subject = "a reply";
+  netmail.text = "\x01INTL 2:123/4 2:5/1\r\x01REPLY: 2:9/9 12345678\rx\r";
+  system.dir().Write("netmail/2.msg", MsgFileImage(netmail));
+
+  RunResult r = system.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  auto copies = system.Messages("kept");
+  ASSERT_EQ(copies.size(), 2u);
+  for (const auto& copy : copies) {
+    EXPECT_EQ(copy->orig_addr, (FidoAddress{2, 5, 1, 0})) << copy->subject;
+    EXPECT_EQ(copy->dest_addr, (FidoAddress{2, 123, 4, 0})) << copy->subject;
+    EXPECT_FALSE(copy->FindKludge("TOPT ")) << copy->subject;
+    EXPECT_FALSE(copy->FindKludge("FMPT ")) << copy->subject;
+    EXPECT_EQ(copy->date_arrived, netmail.arrived) << copy->subject;
+  }
+  // The copies carry the dates where other software reads them.
+  for (const char* name : {"kept/1.msg", "kept/2.msg"}) {
+    const std::string image = system.dir().Read(name);
+    EXPECT_EQ(StampAt(image, 176), netmail.written) << name;
+    EXPECT_EQ(StampAt(image, 180), netmail.arrived) << name;
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Where scans start and stop.
 
 TEST(MessageFiltersE2eTest, PositionsCarryOverAndRescanStartsAgain) {
@@ -628,7 +677,7 @@ TEST(MessageFiltersE2eTest, PositionsCarryOverAndRescanStartsAgain) {
   EXPECT_EQ(system.LastRead("sq.sq"), 3);
 }
 
-TEST(MessageFiltersE2eTest, ABusyOrDamagedMessageEndsOnlyTheScanOfItsArea) {
+TEST(MessageFiltersE2eTest, ADamagedMessageIsSkippedOnceAndABusyOneEndsTheScan) {
   FilterSystem system;
   system.Configure(
       "AREA BROKEN \"Broken\" FE broken\n"
@@ -640,30 +689,34 @@ TEST(MessageFiltersE2eTest, ABusyOrDamagedMessageEndsOnlyTheScanOfItsArea) {
   system.Put("broken", three);
   system.Put("busy.sq", three);
   system.Put("calm.sq", three);
-  // *.MSG: the second message file is cut inside its header. Squish: the
-  // second message is still being written by another program (its index
-  // record has no frame yet).
-  fs::resize_file(system.dir() / "broken/2.msg", 10);
-  PutFileU32(system.dir() / "busy.sq.sqi", squish::kIndexRecordSize, 0);
+  // *.MSG: the second message file is 100 bytes, less than its header.
+  // Squish: the second message is still being written by another program
+  // (its index record has no frame yet).
+  fs::resize_file(system.dir() / "broken/2.msg", 100);
+  const std::string busy_index = system.dir() / "busy.sq.sqi";
+  const uint32_t frame = FileU32(busy_index, squish::kIndexRecordSize);
+  PutFileU32(busy_index, squish::kIndexRecordSize, 0);
 
   RunResult r = system.Run();
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(system.Subjects("out.sq"), (std::vector<std::string>{"1", "1", "1", "2", "3"}));
-  EXPECT_EQ(system.LastRead("broken"), 1);
+  EXPECT_EQ(system.Subjects("out.sq"), (std::vector<std::string>{"1", "3", "1", "1", "2", "3"}));
+  EXPECT_EQ(system.LastRead("broken"), 3);
   EXPECT_EQ(system.LastRead("busy.sq"), 1);
   EXPECT_EQ(system.LastRead("calm.sq"), 3);
-  const std::string unreadable = Report(
-      English(kMsgMessageArea, {"BROKEN"}),
-      English(kMsgCannotReadMessage,
-              {"2", "103 (" + English(kMsgReasonFileEndsEarly) + ")", system.dir() / "broken"}));
-  EXPECT_EQ(r.err, unreadable);
+  EXPECT_EQ(r.err, Report(English(kMsgMessageArea, {"BROKEN"}),
+                          English(kMsgDamagedMessageSkipped,
+                                  {"2", system.dir() / "broken",
+                                   "3002 (" + English(kMsgReasonMsgFileTooShort) + ")"})));
   EXPECT_TRUE(Contains(system.Log(), English(kMsgMessageStillBeingWritten, {"2"}))) << system.Log();
 
-  // The next run tries again from there and repeats nothing.
+  // The next run reports nothing again and repeats nothing; the busy area
+  // goes on from its message once it is written.
+  PutFileU32(busy_index, squish::kIndexRecordSize, frame);
   r = system.Run();
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err, unreadable);
-  EXPECT_EQ(system.Subjects("out.sq").size(), 5u);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(system.Subjects("out.sq"),
+            (std::vector<std::string>{"1", "3", "1", "1", "2", "3", "2", "3"}));
 }
 
 // A failure of a message base is reported with the base's path and the
@@ -694,16 +747,18 @@ TEST(MessageFiltersE2eTest, DamagedSquishBasesAreNamedWithTheirReasons) {
   const std::string data = system.dir() / "torn.sq.sqd";
   const std::string index = system.dir() / "torn.sq.sqi";
 
-  // The second message's frame has lost its signature: it cannot be read.
+  // The second message's frame has lost its signature: it cannot be read,
+  // and the scan goes on after it.
   FlipFileByte(data, FileU32(index, squish::kIndexRecordSize));
   RunResult r = system.Run();
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(Contains(r.err, "torn.sq")) << r.err;
   EXPECT_TRUE(Contains(r.err, English(kMsgReasonSquishFrameSignature))) << r.err;
   EXPECT_EQ(r.err, Report(English(kMsgMessageArea, {"TORN"}),
-                          English(kMsgCannotReadMessage,
-                                  {"2", "2004 (" + English(kMsgReasonSquishFrameSignature) + ")",
-                                   system.dir() / "torn.sq"})));
+                          English(kMsgDamagedMessageSkipped,
+                                  {"2", system.dir() / "torn.sq",
+                                   "2004 (" + English(kMsgReasonSquishFrameSignature) + ")"})));
+  EXPECT_EQ(system.Subjects("out.sq"), (std::vector<std::string>{"1", "3"}));
 
   // The index file has lost its last record: the base cannot be opened.
   fs::resize_file(index, 2 * squish::kIndexRecordSize);
@@ -726,16 +781,15 @@ TEST(MessageFiltersE2eTest, AFailedDeleteAndAFailedPositionAreReported) {
       "AREA LINKS \"Links\" ME links.sq\n"
       "AREA HELD \"Held\" FE held\n"
       "BEGINFILTER Kill\nSCAN LINKS\nINCLUDE \"x\"\nACTION DELETE\nENDFILTER\n"
-      "BEGINFILTER Look\nSCAN HELD\nINCLUDE \"nothing matches\"\nACTION DELETE\nENDFILTER\n");
+      "BEGINFILTER Look\nSCAN HELD\nINCLUDE \"x\"\n"
+      "ACTION EXECUTE \"rm held/lastread && mkdir held/lastread\"\nENDFILTER\n");
   system.Put("links.sq", {{"1", {"x"}}});
   system.Put("held", {{"1", {"x"}}});
   // The frame of the message names a next frame inside the base header:
   // it reads well, but unlinking it fails.
   PutFileU32(system.dir() / "links.sq.sqd",
              FileU32(system.dir() / "links.sq.sqi", 0) + squish::kFrameNextOffset, 8);
-  // Another program holds the LastRead file of HELD for the whole run.
-  SharedFile holder(system.dir() / "held/lastread", kSharedExclusive);
-  ASSERT_TRUE(holder.is_open());
+  // While HELD is scanned, its LastRead file becomes a directory.
 
   RunResult r = system.Run();
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -749,8 +803,69 @@ TEST(MessageFiltersE2eTest, AFailedDeleteAndAFailedPositionAreReported) {
   EXPECT_TRUE(
       Contains(r.err, Report(English(kMsgMessageArea, {"HELD"}),
                              English(kMsgCannotStoreLastRead,
-                                     {system.dir() / "held", "16 (Device or resource busy)"}))))
+                                     {system.dir() / "held", "21 (Is a directory)"}))))
       << r.err;
+}
+
+// Another program holds a *.MSG area's LastRead file for more than a
+// second: the area waits for the next run, instead of being scanned from
+// its first message again.
+TEST(MessageFiltersE2eTest, AnUnreadablePositionLeavesTheAreaForTheNextRun) {
+  FilterSystem system;
+  system.Configure(
+      "AREA HELD \"Held\" FE held\n"
+      "AREA FREE \"Free\" FE free\n"
+      "AREA OUT \"Out\" ML out.sq\n"
+      "BEGINFILTER Copy\nSCAN HELD\nSCAN FREE\nINCLUDE \"x\"\nACTION COPYTO OUT\nENDFILTER\n");
+  system.Put("held", {{"h1", {"x"}}, {"h2", {"x"}}});
+  system.Put("free", {{"f1", {"x"}}});
+  RunResult r = system.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  system.Put("held", {{"h3", {"x"}}});
+  system.Put("free", {{"f2", {"x"}}});
+
+  {
+    SharedFile holder(system.dir() / "held/lastread", kSharedExclusive);
+    ASSERT_TRUE(holder.is_open());
+    r = system.Run();
+  }
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, Report(English(kMsgMessageArea, {"HELD"}),
+                          English(kMsgLastReadUnreadable,
+                                  {system.dir() / "held", "16 (Device or resource busy)"})));
+  EXPECT_EQ(system.Subjects("out.sq"), (std::vector<std::string>{"f1", "h1", "h2", "f2"}));
+  EXPECT_EQ(system.LastRead("held"), 2);
+
+  r = system.Run();
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(system.Subjects("out.sq"), (std::vector<std::string>{"f1", "h1", "h2", "f2", "h3"}));
+}
+
+// The LastRead file of a *.MSG area holds 16-bit numbers: a message
+// numbered above 65535 ends the scan, each run, before it.
+TEST(MessageFiltersE2eTest, MessageNumbersAbove65535WaitForRenumbering) {
+  FilterSystem system;
+  system.Configure(
+      "AREA BIG \"Big\" FE big\n"
+      "AREA OUT \"Out\" ML out.sq\n"
+      "BEGINFILTER Copy\nSCAN BIG\nINCLUDE \"x\"\nACTION COPYTO OUT\nENDFILTER\n");
+  for (int number : {65534, 65535, 65536, 65537}) {
+    MsgFileFields fields;
+    fields.subject = std::to_string(number);
+    fields.text = "x\r";
+    system.dir().Write("big/" + std::to_string(number) + ".msg", MsgFileImage(fields));
+  }
+  const std::string renumber =
+      Report(English(kMsgMessageArea, {"BIG"}),
+             English(kMsgAreaNeedsRenumbering, {"65536", system.dir() / "big"}));
+  for (int run = 1; run <= 2; ++run) {
+    RunResult r = system.Run();
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, renumber) << run;
+    EXPECT_EQ(system.Subjects("out.sq"), (std::vector<std::string>{"65534", "65535"})) << run;
+    EXPECT_EQ(system.LastRead("big"), 2) << run;
+  }
 }
 
 TEST(MessageFiltersE2eTest, ASignalKeepsThePositionReached) {

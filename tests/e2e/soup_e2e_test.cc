@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "msgbase/message.h"
+#include "msgbase/message_reply.h"
 #include "msgbase/msg_dir_base.h"
 #include "msgbase/squish_base.h"
 #include "soup/soup_test_util.h"

@@ -15,11 +15,13 @@
 namespace morvex {
 namespace {
 
-// Each kind keeps the number reports have always shown.
+// Each kind keeps the number reports have always shown; the damage of one
+// message is told apart from what may pass and from a damaged base.
 TEST(BaseErrorTest, KindsAndTheirNumbers) {
   const struct {
     BaseError error;
     int code;
+    bool damaged = false;
   } cases[] = {
       {BaseError(), 0},
       {BaseError::kNotOpen, 1000},
@@ -27,20 +29,25 @@ TEST(BaseErrorTest, KindsAndTheirNumbers) {
       {BaseError::kSquishDataTooShort, 2001},
       {BaseError::kSquishCountMismatch, 2002},
       {BaseError::kSquishBadFrameHeaderSize, 2003},
-      {BaseError::kSquishBadFrameSignature, 2004},
-      {BaseError::kSquishBadFrameType, 2005},
+      {BaseError::kSquishBadFrameSignature, 2004, true},
+      {BaseError::kSquishBadFrameType, 2005, true},
       {BaseError::kSquishBadIndex, 2006},
       {BaseError::kSquishMessageBeingWritten, 2007},
-      {BaseError::kSquishFrameOutOfBounds, 2008},
+      {BaseError::kSquishFrameOutOfBounds, 2008, true},
       {BaseError::kMsgDirBadIndex, 3001},
       {BaseError::kMsgDirMissing, 3},
+      {BaseError::kMsgFileTooShort, 3002, true},
+      {BaseError::kMsgFileTooBig, 3003, true},
+      {BaseError::kMsgNumberTooBig, 3004},
       {BaseError::kEndOfFile, 103},
       {BaseError::kLockTimeOut, EAGAIN},
       {BaseError::FromFileError(ENOENT), 2},
+      {BaseError::FromFileError(EFBIG), EFBIG},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.error.code(), c.code) << c.error.kind();
     EXPECT_EQ(c.error.ok(), c.code == 0) << c.error.kind();
+    EXPECT_EQ(c.error.IsDamagedMessage(), c.damaged) << c.error.kind();
   }
   // System errors are described by the system.
   EXPECT_EQ(BaseError::FromFileError(ENOENT).ToString(), "2 (No such file or directory)");

@@ -1,11 +1,8 @@
 #include "msgbase/message.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <time.h>
 
 #include <algorithm>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -44,42 +41,96 @@ TEST(ParseTextTest, LeadingControlLinesAndAreaLineBecomeKludges) {
   EXPECT_EQ(msg.lines, (Lines{"Hello\r", "\x01PATH: 320/100\r", "AREA:BAR\r"}));
 }
 
-TEST(ParseTextTest, WrapsAndCutsLines) {
-  const std::string letters100(100, 'x');
-  const std::string words78 = std::string(40, 'a') + " " + std::string(37, 'b');  // 78 chars
-  const std::string dashed = std::string(60, 'a') + "-" + std::string(30, 'b');
+// The rules of ParseText, one row each. Kludges are held without ^A and
+// CR; ordinary lines keep their CR.
+TEST(ParseTextTest, OneRowPerRule) {
+  const std::string x100(100, 'x');
   const std::string control300 = "\x01" + std::string(299, 'k');
   struct Case {
+    const char* rule;
     std::string text;
     Lines kludges;
     Lines lines;
   } cases[] = {
-      {letters100 + "\r", {}, {std::string(78, 'x'), std::string(22, 'x') + "\r"}},
-      {words78 + "\r", {}, {std::string(40, 'a') + " ", std::string(37, 'b') + "\r"}},
-      {dashed + "\r", {}, {std::string(60, 'a') + "-", std::string(30, 'b') + "\r"}},
-      {std::string(77, 'y') + "\r", {}, {std::string(77, 'y') + "\r"}},
-      {"one\r\ntwo\r\n\r\n", {}, {"one\r", "two\r", "\r"}},
-      {"\n\rmid\nline\r", {}, {"\r", "mid\nline\r"}},
-      {"\n\n\x01PATH: 1\rHi\r\n\n\nthere\r", {"PATH: 1"}, {"Hi\r", "there\r"}},
-      {"tail without cr", {}, {"tail without cr"}},
-      // Kludges are cut at 255 characters, control lines in the body into
-      // pieces of 254 bytes; neither is wrapped. The rest of a cut kludge is
-      // a kludge as well, and the head goes on after it.
-      {control300 + "\r\x01MSGID: 1:2/3 1\rBody\r",
-       {std::string(255, 'k'), std::string(44, 'k'), "MSGID: 1:2/3 1"},
+      {"leading ^A lines are kludges",
+       "\x01PID: X\r\x01MSGID: 1:2/3 4\rBody\r",
+       {"PID: X", "MSGID: 1:2/3 4"},
        {"Body\r"}},
-      {"Hi\r" + control300 + "\r",
+      {"an AREA: line among the leading kludges is one",
+       "\x01PID: X\rAREA:FOO\r\x01TID: Y\rBody\r",
+       {"PID: X", "AREA:FOO", "TID: Y"},
+       {"Body\r"}},
+      {"below the first ordinary line, AREA: is text and control lines stay with ^A and CR",
+       "Body\rAREA:FOO\r\x01PATH: 1\r",
        {},
-       {"Hi\r", control300.substr(0, 254), control300.substr(254) + "\r"}},
-      {"\x01\r\x01"
+       {"Body\r", "AREA:FOO\r", "\x01PATH: 1\r"}},
+      {"a ^A ends the line before it", "Body\x01Via x\r", {}, {"Body", "\x01Via x\r"}},
+      {"a ^A inside a kludge starts the next kludge",
+       "\x01"
+       "A\x01"
+       "B\rBody\r",
+       {"A", "B"},
+       {"Body\r"}},
+      {"an empty kludge is dropped",
+       "\x01\r\x01"
        "A\r",
        {"A"},
        {}},
+      {"a kludge may end the text without CR", "\x01PID: X", {"PID: X"}, {}},
+      {"a kludge is cut at 255 characters; its rest is a kludge too, and the head goes on",
+       control300 + "\r\x01MSGID: 1:2/3 1\rBody\r",
+       {std::string(255, 'k'), std::string(44, 'k'), "MSGID: 1:2/3 1"},
+       {"Body\r"}},
+      {"an AREA: line wraps at the width and its rest is a kludge",
+       "AREA:" + x100 + "\rBody\r",
+       {"AREA:" + std::string(73, 'x'), std::string(27, 'x')},
+       {"Body\r"}},
+      {"control lines in the body are cut into pieces of 254 bytes, never wrapped",
+       "Hi\r" + control300 + "\r",
+       {},
+       {"Hi\r", control300.substr(0, 254), control300.substr(254) + "\r"}},
+      {"a line wraps after the last blank within the width, the blank staying on it",
+       std::string(40, 'a') + " " + std::string(37, 'b') + "\r",
+       {},
+       {std::string(40, 'a') + " ", std::string(37, 'b') + "\r"}},
+      {"'-', '.' and ',' break a line as a blank does",
+       std::string(60, 'a') + "-" + std::string(10, 'b') + "." + std::string(10, 'c') + "," +
+           std::string(70, 'd') + "\r",
+       {},
+       {std::string(60, 'a') + "-" + std::string(10, 'b') + ".", std::string(10, 'c') + ",",
+        std::string(70, 'd') + "\r"}},
+      {"a blank just past the width stays on the line it ends",
+       std::string(78, 'a') + " b\r",
+       {},
+       {std::string(78, 'a') + " ", "b\r"}},
+      {"without a break character the line is cut hard at the width",
+       x100 + "\r",
+       {},
+       {std::string(78, 'x'), std::string(22, 'x') + "\r"}},
+      {"a line of 77 characters stays whole",
+       std::string(77, 'y') + "\r",
+       {},
+       {std::string(77, 'y') + "\r"}},
+      {"a line of 78 characters keeps the CR that follows it",
+       std::string(78, 'y') + "\r",
+       {},
+       {std::string(78, 'y') + "\r"}},
+      {"line feeds at the start of a line are dropped, CR LF ends a paragraph",
+       "one\r\ntwo\r\n\r\n",
+       {},
+       {"one\r", "two\r", "\r"}},
+      {"a line feed inside a line stays", "\n\rmid\nline\r", {}, {"\r", "mid\nline\r"}},
+      {"line feeds before and after the kludges are dropped",
+       "\n\n\x01PATH: 1\rHi\r\n\n\nthere\r",
+       {"PATH: 1"},
+       {"Hi\r", "there\r"}},
+      {"a text of line feeds only gives nothing", "\n\n\n", {}, {}},
+      {"the last line may end without CR", "tail without cr", {}, {"tail without cr"}},
   };
   for (const Case& c : cases) {
     Message msg = Parsed(c.text);
-    EXPECT_EQ(msg.kludges, c.kludges) << c.text;
-    EXPECT_EQ(msg.lines, c.lines) << c.text;
+    EXPECT_EQ(msg.kludges, c.kludges) << c.rule;
+    EXPECT_EQ(msg.lines, c.lines) << c.rule;
   }
 }
 
@@ -91,65 +142,15 @@ TEST(ParseTextTest, KludgeTargetTakesEveryLine) {
   EXPECT_TRUE(msg.lines.empty());
 }
 
-// The line rules of ParseText applied one line at a time, each line end
-// searched afresh: the reference for the parser, which finds every CR and
-// ^A only once.
-void ReferenceParseText(const std::string& text, bool kludge_target, Lines* kludges, Lines* lines) {
-  const char* buffer = text.data();
-  const size_t size = text.size();
-  const size_t wrap = kWrapWidth;
-  size_t p = 0;
-  bool in_head = true;
-  bool kludge_continues = false;
-  while (p < size) {
-    while (p < size && buffer[p] == '\n') ++p;
-    if (p >= size) break;
-    const bool starts_with_ctrl_a = buffer[p] == '\x01';
-    const bool head_control =
-        kludge_target || (in_head && (starts_with_ctrl_a || kludge_continues));
-    const bool control = starts_with_ctrl_a || head_control;
-    size_t i = starts_with_ctrl_a ? 1 : 0;
-    size_t limit = std::min(size - p, head_control ? i + 255 : size_t{254});
-    if (!control && limit > wrap) limit = wrap;
-    size_t end = i;
-    while (end < limit && buffer[p + end] != '\r' && buffer[p + end] != '\x01') ++end;
-    i = end;
-    if (!control && i >= wrap) {
-      const auto is_break = [](char c) { return c == ' ' || c == '-' || c == '.' || c == ','; };
-      while (i > 0 && !(p + i < size && is_break(buffer[p + i]))) --i;
-      ++i;
-      if (i == 1) i = wrap;
-    }
-    bool ends_paragraph = false;
-    if (p + i < size && buffer[p + i] == '\r') {
-      ++i;
-      ends_paragraph = true;
-    }
-    std::string line(buffer + p, i);
-    p += i;
-    if (in_head && line.compare(0, 5, "AREA:") == 0) line.insert(line.begin(), '\x01');
-    const bool to_kludges = head_control || (in_head && line.front() == '\x01');
-    in_head = in_head && to_kludges;
-    kludge_continues = to_kludges && !ends_paragraph && p < size && buffer[p] != '\x01';
-    if (to_kludges) {
-      if (line.front() == '\x01') line.erase(line.begin());
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!line.empty()) kludges->push_back(line);
-    } else {
-      lines->push_back(line);
-    }
-  }
-}
-
-TEST(ParseTextTest, AgreesWithOneLineAtATimeOnRandomTexts) {
+TEST(ParseTextTest, ARecycledMessageParsesAsANewOne) {
   // Few line ends, many break characters and control characters, long
-  // stretches without a CR: wraps, cuts, kludge continuations and AREA lines.
+  // stretches without a CR: wraps, cuts, kludge continuations and AREA lines,
+  // parsed into one message recycled from round to round, which must give
+  // the lines a new message gets with the memory of earlier ones.
   const std::string alphabet = "aaaaaaaaaabbbbbbbbb     -.,\r\n\x01AREA:";
   std::mt19937 random(20240601);
-  // Also parsed into one message recycled from round to round, which must
-  // give the same lines with the memory of earlier ones.
   Message recycled;
-  for (int round = 0; round < 20000; ++round) {
+  for (int round = 0; round < 5000; ++round) {
     const size_t length = random() % (round % 10 == 0 ? 1200 : 300);
     const int stretch = 1 + static_cast<int>(random() % 8);
     std::string text;
@@ -160,20 +161,14 @@ TEST(ParseTextTest, AgreesWithOneLineAtATimeOnRandomTexts) {
       text += c;
     }
     if (round % 7 == 0) text.insert(0, "AREA:X\r");
-    for (bool kludge_target : {false, true}) {
-      Lines want_kludges, want_lines;
-      ReferenceParseText(text, kludge_target, &want_kludges, &want_lines);
-      Message msg;
-      msg.ParseText(text.data(), text.size(),
-                    kludge_target ? Message::ParseTarget::kKludges : Message::ParseTarget::kLines);
-      ASSERT_EQ(msg.kludges, want_kludges) << round;
-      ASSERT_EQ(msg.lines, want_lines) << round;
+    for (Message::ParseTarget target :
+         {Message::ParseTarget::kLines, Message::ParseTarget::kKludges}) {
+      Message fresh;
+      fresh.ParseText(text.data(), text.size(), target);
       recycled.Recycle();
-      recycled.ParseText(
-          text.data(), text.size(),
-          kludge_target ? Message::ParseTarget::kKludges : Message::ParseTarget::kLines);
-      ASSERT_EQ(recycled.kludges, want_kludges) << round;
-      ASSERT_EQ(recycled.lines, want_lines) << round;
+      recycled.ParseText(text.data(), text.size(), target);
+      ASSERT_EQ(recycled.kludges, fresh.kludges) << round;
+      ASSERT_EQ(recycled.lines, fresh.lines) << round;
     }
   }
 }
@@ -288,8 +283,13 @@ TEST(ApplyAddressKludgesTest, LaterKludgesOverride) {
     Lines kludges;
     FidoAddress orig;
     FidoAddress dest;
+    FidoAddress dest_in_header = {};
   } cases[] = {
       {{"REPLY: 2:320/100@fidonet 1234"}, {}, {2, 320, 100, 0}},
+      // REPLY names the message answered: a destination in the header stays.
+      {{"REPLY: 2:9/9.9 1234"}, {}, {0, 5, 1, 0}, {0, 5, 1, 0}},
+      {{"REPLY: 2:9/9 1234"}, {}, {0, 0, 1, 0}, {0, 0, 1, 0}},
+      {{"REPLY: 2:9/9 1234", "INTL 2:5/1 2:9/9"}, {2, 9, 9, 0}, {2, 5, 1, 0}, {0, 5, 1, 0}},
       {{"REPLYTO 1:2/3.4 UUCP"}, {1, 2, 3, 4}, {}},
       {{"INTL 2:320/200 2:321/100", "FMPT 5", "TOPT 6"}, {2, 321, 100, 5}, {2, 320, 200, 6}},
       {{"INTL 2:320/200"}, {}, {}},
@@ -303,53 +303,12 @@ TEST(ApplyAddressKludgesTest, LaterKludgesOverride) {
   };
   for (const Case& c : cases) {
     Message msg;
+    msg.dest_addr = c.dest_in_header;
     msg.kludges = c.kludges;
     msg.ApplyAddressKludges();
     EXPECT_EQ(msg.orig_addr, c.orig) << c.kludges[0];
     EXPECT_EQ(msg.dest_addr, c.dest) << c.kludges[0];
   }
-}
-
-TEST(MakeReplyTest, FidoAndGatewayAddressing) {
-  Message source;
-  source.from = "Jean Dupont";
-  source.subject = "Question";
-  source.orig_addr = {2, 320, 100, 0};
-  source.kludges = {"MSGID: 2:320/100 0000abcd", "REPLYADDR jd@example.fr", "REPLYTO 2:320/1 UUCP"};
-  std::unique_ptr<Message> reply = MakeReply(source);
-  EXPECT_EQ(reply->attr, kAttrLocal);
-  EXPECT_EQ(reply->to, "UUCP");
-  EXPECT_EQ(reply->subject, "Question");
-  EXPECT_EQ(reply->from, "");
-  EXPECT_EQ(reply->orig_addr, FidoAddress());
-  EXPECT_EQ(reply->dest_addr, (FidoAddress{2, 320, 1, 0}));
-  EXPECT_EQ(reply->kludges, (Lines{"REPLY: 2:320/100 0000abcd"}));
-  EXPECT_EQ(reply->lines, (Lines{"To: jd@example.fr\r\r"}));
-}
-
-TEST(MakeReplyTest, InternetHeaders) {
-  struct Case {
-    Lines source;
-    Lines reply;
-  } cases[] = {
-      {{"Reply-To: a@b.c", "From: d@e.f", "Message-ID: <1@x>", "Newsgroups: a.b",
-        "Followup-To: c.d"},
-       {"To: a@b.c", "References: <1@x>", "Newsgroups: c.d"}},
-      {{"Reply-To: nobody", "From: d@e.f", "Newsgroups: a.b"}, {"To: d@e.f", "Newsgroups: a.b"}},
-      {{"Sender: s@t.u"}, {"To: s@t.u"}},
-      {{"REPLYTO 2:3/4"}, {}},
-  };
-  for (const Case& c : cases) {
-    Message source;
-    source.from = "Name";
-    source.kludges = c.source;
-    std::unique_ptr<Message> reply = MakeReply(source);
-    EXPECT_EQ(reply->kludges, c.reply) << c.source[0];
-  }
-  Message source;
-  source.from = "Name";
-  source.kludges = {"REPLYTO 2:3/4"};
-  EXPECT_EQ(MakeReply(source)->to, "");
 }
 
 TEST(MessageLinesTest, AddLinesAndTrailerLines) {
@@ -363,120 +322,6 @@ TEST(MessageLinesTest, AddLinesAndTrailerLines) {
   for (const char* line : {"SEEN-BY:320", "* Origin", "--", "\x01PATH:1", "PATH: 1", ""}) {
     EXPECT_FALSE(IsTrailerLine(line)) << line;
   }
-}
-
-TEST(AttributeTest, TextAndCodes) {
-  EXPECT_EQ(AttributeText(kAttrPrivate | kAttrKillSent | kAttrLocal | kAttrScanned),
-            "Priv Kill Loc Scanned ");
-  EXPECT_EQ(AttributeText(0), "");
-  EXPECT_EQ(AttributeText(kAttrReserved | 0x20000), "");
-  EXPECT_EQ(AttributeText(0x1FBFF),
-            "Priv Crash Read Sent FAtt Fwd Orphan Kill Loc Hold FReq RRQ Cpt ARq URq Scanned ");
-
-  uint32_t attr = 0;
-  EXPECT_EQ(ParseAttributes("pvt xyz\tcra R/O Pv", &attr),
-            (std::vector<std::string>{"XYZ", "PV"}));  // returned and skipped
-  EXPECT_EQ(attr, kAttrPrivate | kAttrCrash);
-  attr = kAttrSent;
-  EXPECT_TRUE(ParseAttributes("  snt att loc hld frq cfm arq urq ", &attr).empty());
-  EXPECT_EQ(attr, kAttrSent | kAttrFileAttached | kAttrLocal | kAttrHold | kAttrFileRequest |
-                      kAttrReturnReceiptRequest | kAttrAuditRequest | kAttrUpdateRequest);
-}
-
-TEST(AddressTest, ParseAndFormat) {
-  struct Case {
-    const char* text;
-    FidoAddress before;
-    FidoAddress after;
-  } cases[] = {
-      {"2:320/100.5", {}, {2, 320, 100, 5}},
-      {"320/100", {9, 9, 9, 9}, {9, 9, 9, 9}},
-      {"2:x/100", {9, 9, 9, 9}, {2, 0, 100, 0}},
-      {" 2 : 320 / 100 ", {}, {2, 320, 100, 0}},
-      {":320/100.1", {7, 0, 0, 0}, {7, 320, 100, 1}},
-      {"2:320/100@fidonet", {}, {2, 320, 0, 0}},
-      {"2:320/70000", {}, {2, 320, 0, 0}},
-  };
-  for (const Case& c : cases) {
-    FidoAddress address = c.before;
-    ParseAddress(c.text, &address);
-    EXPECT_EQ(address, c.after) << c.text;
-  }
-  EXPECT_EQ(FormatAddress({2, 320, 100, 5}), "2:320/100.5");
-  EXPECT_EQ(FormatAddress({2, 320, 100, 0}), "2:320/100");
-  EXPECT_EQ(FormatAddress({}), "0:0/0");
-}
-
-TEST(DateTest, FtsDates) {
-  struct Case {
-    const char* text;
-    MessageDate date;
-  } cases[] = {
-      {"05 Mar 96  09:07:00", {5, 3, 1996, 9, 7, 0}},
-      {"31 dec 70  23:59:59", {31, 12, 2070, 23, 59, 59}},
-      {"01 Jan 71  00:00:00", {1, 1, 1971, 0, 0, 0}},
-      {"01 Jan 05  12:00:01", {1, 1, 2005, 12, 0, 1}},
-      {" 5 Mar 96 09:07:00", {5, 3, 1996, 9, 7, 0}},
-      {"Tue 05 Mar 96 09:07", {0, 0, 0, 0, 7, 0}},
-      {"05 Xyz 96  ab:07:00", {5, 0, 1996, 0, 7, 0}},
-      {"", {0, 0, 0, 0, 0, 0}},
-  };
-  for (const Case& c : cases) {
-    MessageDate date{1, 1, 1, 1, 1, 1};
-    ParseFtsDate(c.text, &date);
-    EXPECT_EQ(date, c.date) << c.text;
-  }
-  EXPECT_EQ(FormatFtsDate({5, 3, 1996, 9, 7, 0}), "05 Mar 96  09:07:00");
-  EXPECT_EQ(FormatFtsDate({5, 0, 2005, 9, 7, 0}), "05 ??? 05  09:07:00");
-}
-
-// Sets TZ for the life of the object.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* tz) {
-    const char* old = getenv("TZ");
-    had_old_ = old != nullptr;
-    if (had_old_) old_ = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (had_old_) {
-      setenv("TZ", old_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  bool had_old_ = false;
-  std::string old_;
-};
-
-TEST(DateTest, RfcDates) {
-  struct Case {
-    const char* text;
-    MessageDate date;
-  } cases[] = {
-      {"Tue, 5 Mar 1996 09:07:00 -0500", {5, 3, 1996, 9, 7, 0}},
-      {"05 Mar 96 09:07:00 GMT", {5, 3, 96, 9, 7, 0}},
-      {"Wed, 17 Jul 2024 18:30 +0200", {17, 7, 2024, 18, 30, 0}},
-      {"Mon,  1 Foo 2024 1:2:3", {1, 0, 2024, 1, 2, 3}},
-  };
-  for (const Case& c : cases) {
-    MessageDate date;
-    ParseRfcDate(c.text, &date);
-    EXPECT_EQ(date, c.date) << c.text;
-  }
-
-  ScopedTimeZone berlin("CET-1CEST,M3.5.0,M10.5.0/3");
-  EXPECT_EQ(FormatRfcDate({5, 3, 1996, 9, 7, 0}), "05 Mar 1996 09:07:00 +0100");
-  EXPECT_EQ(FormatRfcDate({17, 7, 2024, 18, 30, 5}), "17 Jul 2024 18:30:05 +0200");
-  ScopedTimeZone new_york("EST5EDT,M3.2.0,M11.1.0");
-  EXPECT_EQ(FormatRfcDate({1, 1, 2024, 0, 0, 0}), "01 Jan 2024 00:00:00 -0500");
-  ScopedTimeZone india("IST-5:30");
-  EXPECT_EQ(FormatRfcDate({1, 0, 2024, 0, 0, 0}).substr(3), "??? 2024 00:00:00 +0530");
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "platform/system_error.h"
+#include "support/dates.h"
 #include "support/shared_file.h"
 #include "testutil/file_change_recorder.h"
+#include "testutil/msg_file_image.h"
 #include "testutil/same_message.h"
 #include "testutil/temp_dir.h"
 
@@ -209,6 +211,49 @@ TEST_F(MsgDirBaseTest, WriteIntoEmptyDirectoryStartsAtOneAndAddsKludges) {
   EXPECT_EQ(back->date_written, msg.date_written);
 }
 
+// Seconds since 1 January 1600 of a date, for comparing dates.
+int64_t SecondsOf(const MessageDate& date) {
+  return int64_t{DateToDays(date.day, date.month, date.year)} * 86400 + date.hour * 3600 +
+         date.minute * 60 + date.second;
+}
+
+TEST_F(MsgDirBaseTest, WrittenFilesCarryTheirDatesAsOtherSoftwareReadsThem) {
+  std::unique_ptr<MsgDirBase> base = OpenBase();
+  Message fresh;
+  fresh.date_written = {5, 3, 1996, 9, 7, 0};
+  fresh.orig_addr = {2, 320, 100, 5};
+  fresh.dest_addr = {2, 320, 200, 7};
+  Message carried;
+  carried.date_written = {31, 12, 2023, 23, 59, 59};
+  carried.date_arrived = {1, 2, 2024, 4, 5, 6};
+  const int64_t before = SecondsOf(CurrentMessageDate());
+  ASSERT_TRUE(base->WriteMessage(fresh));
+  ASSERT_TRUE(base->WriteMessage(carried));
+  const int64_t after = SecondsOf(CurrentMessageDate());
+
+  // A new message arrived when it was written; one that carries its arrival
+  // keeps it. DOS stamps hold even seconds.
+  const std::string first = dir_.Read("1.msg");
+  EXPECT_EQ(testing::StampAt(first, 176), fresh.date_written);
+  const int64_t arrived = SecondsOf(testing::StampAt(first, 180));
+  EXPECT_GE(arrived, before - 1);
+  EXPECT_LE(arrived, after);
+  const std::string second = dir_.Read("2.msg");
+  EXPECT_EQ(testing::StampAt(second, 176), (MessageDate{31, 12, 2023, 23, 59, 58}));
+  EXPECT_EQ(testing::StampAt(second, 180), (MessageDate{1, 2, 2024, 4, 5, 6}));
+
+  // Read back, the arrival comes from its stamp and the points from the
+  // kludges.
+  std::unique_ptr<Message> back = base->ReadMessage(1);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->date_arrived, testing::StampAt(first, 180));
+  EXPECT_EQ(back->orig_addr, fresh.orig_addr);
+  EXPECT_EQ(back->dest_addr, fresh.dest_addr);
+  back = base->ReadMessage(2);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->date_arrived, carried.date_arrived);
+}
+
 TEST_F(MsgDirBaseTest, TextRoundTrips) {
   dir_.Write("1.msg", MessageFile("nuls", 0, "Hi\r" + std::string(1, '\0')));
   dir_.Write("2.msg", MessageFile("area", 0, "AREA:FOO\rEcho text\r"));
@@ -251,13 +296,13 @@ TEST_F(MsgDirBaseTest, DamagedFilesAreListedButNotRead) {
   std::unique_ptr<MsgDirBase> base = OpenBase();
   ASSERT_EQ(base->Count(), 4);
   EXPECT_EQ(base->ReadMessage(2), nullptr);
-  EXPECT_EQ(base->LastError(), BaseError::kEndOfFile);
+  EXPECT_EQ(base->LastError(), BaseError::kMsgFileTooShort);
   EXPECT_EQ(base->ChangeAttributes(2, ~0u, 8), -1);
   EXPECT_EQ(dir_.Read("7.Msg"), std::string(100, 'x'));
   EXPECT_EQ(base->ReadMessage(3), nullptr);
-  EXPECT_EQ(base->LastError(), BaseError::kEndOfFile);
+  EXPECT_EQ(base->LastError(), BaseError::kMsgFileTooShort);
   EXPECT_EQ(base->ReadMessage(4), nullptr);
-  EXPECT_EQ(base->LastError(), BaseError::FromFileError(platform::kErrorFileTooBig));
+  EXPECT_EQ(base->LastError(), BaseError::kMsgFileTooBig);
 
   // A file another program removed: its error, and the base goes on.
   fs::remove(dir_ / "1.msg");
@@ -342,13 +387,27 @@ TEST_F(MsgDirBaseTest, LastReadInAnyCaseAndHeldExclusively) {
   EXPECT_EQ(Names(dir_), (std::vector<std::string>{"300.msg", "301.msg", "LastRead"}));
   EXPECT_EQ(dir_.Read("LastRead"), "\x2d\x01\x2d\x01\x2d\x01\x2d\x01"s);
 
-  // While another program holds the file, the operations report the conflict.
+  // While another program holds the file, the operations report the
+  // conflict; the position read is -1, not the first message.
   SharedFile holder(dir_ / "LastRead", kSharedExclusive);
   ASSERT_TRUE(holder.is_open());
   EXPECT_FALSE(base->SetLastRead(0, 1));
   EXPECT_EQ(base->LastError(), BaseError::FromFileError(platform::kErrorSharingViolation));
-  EXPECT_EQ(base->GetLastRead(0), 0);
+  EXPECT_EQ(base->GetLastRead(0), -1);
   EXPECT_EQ(base->LastError(), BaseError::FromFileError(platform::kErrorSharingViolation));
+}
+
+// The LastRead file holds 16-bit numbers: a higher number is refused, not
+// stored cut to 16 bits, and the base says how far a position can go.
+TEST_F(MsgDirBaseTest, NumbersAboveTheLastReadLimit) {
+  WriteMessages({65534, 65535, 65536});
+  std::unique_ptr<MsgDirBase> base = OpenBase();
+  EXPECT_EQ(base->LastRecordablePosition(), 2);
+  EXPECT_EQ(base->MessageNumber(3), 65536);
+  ASSERT_TRUE(base->SetLastRead(0, 2));
+  EXPECT_FALSE(base->SetLastRead(0, 3));
+  EXPECT_EQ(base->LastError(), BaseError::kMsgNumberTooBig);
+  EXPECT_EQ(base->GetLastRead(0), 2);
 }
 
 }  // namespace

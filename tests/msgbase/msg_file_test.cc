@@ -6,22 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "testutil/msg_file_image.h"
 #include "testutil/temp_dir.h"
 
 namespace morvex {
 namespace {
 
+using testing::MsgFileFields;
+using testing::MsgFileImage;
+using testing::StampAt;
+using testing::WordAt;
 using Lines = std::vector<std::string>;
-
-uint16_t WordAt(const std::string& image, size_t offset) {
-  return static_cast<uint16_t>(static_cast<unsigned char>(image[offset]) |
-                               (static_cast<unsigned char>(image[offset + 1]) << 8));
-}
-
-void PutWord(std::string* image, size_t offset, uint16_t value) {
-  (*image)[offset] = static_cast<char>(value & 0xFF);
-  (*image)[offset + 1] = static_cast<char>(value >> 8);
-}
 
 // A header written field by field, independent of the encoder.
 std::string Header(const std::string& from, const std::string& to, const std::string& subject,
@@ -40,6 +35,7 @@ TEST(MsgFileTest, EncodesEveryHeaderFieldAndTheText) {
   msg.to = "Sysop";
   msg.subject = std::string(80, 'S');
   msg.date_written = {5, 3, 1996, 9, 7, 0};
+  msg.date_arrived = {6, 3, 1996, 23, 59, 58};
   msg.orig_addr = {2, 320, 100, 5};
   msg.dest_addr = {3, 633, 260, 7};
   msg.attr = kAttrPrivate | kAttrLocal | kAttrScanned;
@@ -55,9 +51,13 @@ TEST(MsgFileTest, EncodesEveryHeaderFieldAndTheText) {
   const struct {
     size_t offset;
     uint16_t value;
-  } words[] = {{164, 0}, {166, 260}, {168, 100}, {170, 0}, {172, 320},    {174, 633}, {176, 3},
-               {178, 2}, {180, 7},   {182, 5},   {184, 0}, {186, 0x0101}, {188, 0}};
+  } words[] = {{164, 0},   {166, 260}, {168, 100},    {170, 0}, {172, 320},
+               {174, 633}, {184, 0},   {186, 0x0101}, {188, 0}};
   for (const auto& word : words) EXPECT_EQ(WordAt(image, word.offset), word.value) << word.offset;
+  // Bytes 176 to 183 hold the dates as other software reads them; the zones
+  // and points travel in the INTL, FMPT and TOPT kludges only.
+  EXPECT_EQ(StampAt(image, 176), msg.date_written);
+  EXPECT_EQ(StampAt(image, 180), msg.date_arrived);
   EXPECT_EQ(image.substr(190),
             "\x01INTL 3:633/260 2:320/100\r\x01MSGID: 2:320/100.5 0000abcd\r"
             "Hello\r" +
@@ -65,36 +65,76 @@ TEST(MsgFileTest, EncodesEveryHeaderFieldAndTheText) {
 }
 
 TEST(MsgFileTest, DecodesHeaderTextAndAddressKludges) {
-  std::string image = Header("Jean", "Marie", "Hi there", "05 Mar 96  09:07:00");
-  PutWord(&image, 166, 200);  // destination node
-  PutWord(&image, 168, 100);  // origin node
-  PutWord(&image, 172, 320);  // origin net
-  PutWord(&image, 174, 321);  // destination net
-  PutWord(&image, 176, 9);    // zones are not read from the header
-  PutWord(&image, 178, 9);
-  PutWord(&image, 180, 4);  // destination point
-  PutWord(&image, 182, 5);  // origin point
-  PutWord(&image, 186, 0x0183);
-  image += "AREA:FOO\r\x01INTL 2:321/200 2:320/100\rBody\r\n";
-  image += '\0';
+  // As other software writes it: the date stamps at bytes 176 to 183, whose
+  // arrival words read as points would give 2:321/200.26726.
+  const std::string image = MsgFileImage({.from = "Jean",
+                                          .to = "Marie",
+                                          .subject = "Hi there",
+                                          .orig_net = 320,
+                                          .orig_node = 100,
+                                          .dest_net = 321,
+                                          .dest_node = 200,
+                                          .attr = 0x0183,
+                                          .written = {5, 3, 1996, 9, 7, 0},
+                                          .arrived = {6, 3, 2032, 10, 11, 12},
+                                          .text = "AREA:FOO\r\x01INTL 2:321/200 2:320/100\r"
+                                                  "\x01"
+                                                  "FMPT 5\rBody\r\n"});
   std::unique_ptr<Message> msg = DecodeMsgFile(image.data(), image.size());
   ASSERT_NE(msg, nullptr);
   EXPECT_EQ(msg->from, "Jean");
   EXPECT_EQ(msg->to, "Marie");
   EXPECT_EQ(msg->subject, "Hi there");
   EXPECT_EQ(msg->date_written, (MessageDate{5, 3, 1996, 9, 7, 0}));
-  EXPECT_EQ(msg->date_arrived, MessageDate());
+  EXPECT_EQ(msg->date_arrived, (MessageDate{6, 3, 2032, 10, 11, 12}));
+  // Zones from INTL, the origin's point from FMPT; the destination has none.
   EXPECT_EQ(msg->orig_addr, (FidoAddress{2, 320, 100, 5}));
-  EXPECT_EQ(msg->dest_addr, (FidoAddress{2, 321, 200, 4}));
+  EXPECT_EQ(msg->dest_addr, (FidoAddress{2, 321, 200, 0}));
   EXPECT_EQ(msg->attr, 0x0183u);
-  EXPECT_EQ(msg->kludges, (Lines{"AREA:FOO", "INTL 2:321/200 2:320/100"}));
+  EXPECT_EQ(msg->kludges, (Lines{"AREA:FOO", "INTL 2:321/200 2:320/100", "FMPT 5"}));
   EXPECT_EQ(msg->lines, (Lines{"Body\r"}));
 
-  // Written back, the AREA line is a kludge line.
+  // Written back, the AREA line is a kludge line and the dates stay.
   const std::string again = EncodeMsgFile(*msg);
   EXPECT_EQ(again.substr(190), std::string("\x01"
-                                           "AREA:FOO\r\x01INTL 2:321/200 2:320/100\rBody\r") +
+                                           "AREA:FOO\r\x01INTL 2:321/200 2:320/100\r\x01"
+                                           "FMPT 5\rBody\r") +
                                    '\0');
+  EXPECT_EQ(again.substr(176, 8), image.substr(176, 8));
+}
+
+TEST(MsgFileTest, OnlyAValidArrivalStampIsRead) {
+  const struct {
+    uint16_t date;
+    uint16_t time;
+    MessageDate arrived;
+  } cases[] = {
+      {0x2C65, 0x48E5, {5, 3, 2002, 9, 7, 10}},
+      {0x0021, 0x0000, {1, 1, 1980, 0, 0, 0}},
+      {0xFF9F, 0xBF7D, {31, 12, 2107, 23, 59, 58}},
+      {0, 0, {}},            // no date
+      {0x2C05, 0x48E5, {}},  // month 0
+      {0x2DA5, 0x48E5, {}},  // month 13
+      {0x2C60, 0x48E5, {}},  // day 0
+      {0x2C5E, 0x48E5, {}},  // 30 February
+      {0x2C65, 0xC000, {}},  // hour 24
+      {0x2C65, 0x4780, {}},  // minute 60
+      {0x2C65, 0x48FE, {}},  // second 60
+      {5, 0, {}},            // a point number as older programs put here
+  };
+  for (const auto& c : cases) {
+    MsgFileFields fields;
+    fields.subject = "x";
+    std::string image = MsgFileImage(fields);
+    image[180] = static_cast<char>(c.date & 0xFF);
+    image[181] = static_cast<char>(c.date >> 8);
+    image[182] = static_cast<char>(c.time & 0xFF);
+    image[183] = static_cast<char>(c.time >> 8);
+    std::unique_ptr<Message> msg = DecodeMsgFile(image.data(), image.size());
+    ASSERT_NE(msg, nullptr);
+    EXPECT_EQ(msg->date_arrived, c.arrived) << std::hex << c.date << " " << c.time;
+    EXPECT_EQ(msg->dest_addr.point, 0) << std::hex << c.date;
+  }
 }
 
 TEST(MsgFileTest, DamagedImages) {

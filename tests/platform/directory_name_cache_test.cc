@@ -102,6 +102,15 @@ TEST_F(DirectoryNameCacheTest, SmallDirectoriesAreNotCached) {
   ASSERT_TRUE(ResolveExistingPath(small / "a.txt", &resolved));
   std::string found;
   EXPECT_EQ(LookUpCachedName(small.path(), "a.txt", &found), CacheAnswer::kUnknown);
+
+  // Kept when asked (many files are about to be created in it), and then
+  // exact like a big one.
+  ASSERT_TRUE(CacheDirectoryNames(small.path(), 0));
+  EXPECT_EQ(LookUpCachedName(small.path(), "a.txt", &found), CacheAnswer::kFound);
+  EXPECT_EQ(LookUpCachedName(small.path(), "b.txt", &found), CacheAnswer::kMissing);
+  small.Write("B.TXT", "");
+  EXPECT_EQ(LookUpCachedName(small.path(), "b.txt", &found), CacheAnswer::kFound);
+  EXPECT_EQ(found, "B.TXT");
 }
 
 }  // namespace

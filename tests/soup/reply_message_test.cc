@@ -8,6 +8,7 @@
 
 #include "config/globals.h"
 #include "config/run_state_guard.h"
+#include "msgbase/message_reply.h"
 #include "soup/article_builder.h"
 
 namespace morvex {

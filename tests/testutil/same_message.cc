@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "msgbase/message_address.h"
+
 namespace morvex::testing {
 namespace {
 
