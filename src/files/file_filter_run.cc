@@ -4,6 +4,7 @@
 #include <climits>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "config/globals.h"
 #include "config/log.h"
@@ -41,9 +42,9 @@ void FlushListFile(FileFilter& filter) {
   filter.list_pending.clear();
 }
 
-void OutputLine(FileFilter& filter, const std::string& text) {
-  std::string line = text;
-  ExpandLine(line);
+// A line of the text as it is: file names and descriptions come from
+// uploaders, and a "{DefaultPath}" in them must reach readers as written.
+void OutputLine(FileFilter& filter, std::string line) {
   if (Announces(filter)) {
     line += '\r';
     filter.message->lines.push_back(std::move(line));
@@ -52,6 +53,12 @@ void OutputLine(FileFilter& filter, const std::string& text) {
     filter.list_pending += '\n';
     if (filter.list_pending.size() >= kListWriteChunk) FlushListFile(filter);
   }
+}
+
+// A line of HEADER or FOOTER, expanded.
+void OutputTemplateLine(FileFilter& filter, std::string line) {
+  ExpandLine(line);
+  OutputLine(filter, std::move(line));
 }
 
 void NewAnnouncement(FileFilter& filter) {
@@ -74,7 +81,6 @@ void PostAnnouncement(FileFilter& filter) {
     message.subject = ShortString(message.subject, kSubjectMax - number.size()) + number;
   }
   if (message.to.empty()) message.to = MessageText(kMsgAddresseeAll);
-  ExpandTemplate(message.lines);
   Area& area = *filter.target_area;
   area.FinishMessage(message);
   if (!area.base->WriteMessage(message)) {
@@ -190,7 +196,7 @@ void StartFileFilter(FileFilter& filter) {
     }
   }
   if (filter.header) {
-    for (const std::string& line : *filter.header) OutputLine(filter, line);
+    for (const std::string& line : *filter.header) OutputTemplateLine(filter, line);
   }
 }
 
@@ -212,7 +218,7 @@ void ProcessFileArea(FileFilter& filter, const std::vector<const FileEntry*>& en
 
 void FinishFileFilter(FileFilter& filter) {
   if (filter.footer) {
-    for (const std::string& line : *filter.footer) OutputLine(filter, line);
+    for (const std::string& line : *filter.footer) OutputTemplateLine(filter, line);
   }
   if (Announces(filter)) {
     if (filter.files_total != 0) PostAnnouncement(filter);

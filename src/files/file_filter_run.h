@@ -22,7 +22,9 @@
 //                                                   with UPPERCASEFNAMES
 //   FOOTER lines                     only in the last announcement
 //
-// Every line is expanded with the global template variables. An
+// HEADER and FOOTER lines are expanded with the global template variables;
+// the area headings and the entries, which hold the names and descriptions
+// uploaders gave, are written as they are. An
 // announcement holds at most MAXANNPERMSG files (at least 1); every message
 // after the first has " (n)" added to its subject, which is cut first where
 // it would not fit the stored subject (kSubjectMax characters) with it. An ANNOUNCE filter that

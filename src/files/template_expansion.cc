@@ -1,5 +1,6 @@
 #include "files/template_expansion.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -27,20 +28,26 @@ void ExpandLine(std::string& line, const TemplateVariableList& variables) {
       line.replace(open, close - open + 1, variable->value);
       if (line.size() > kShortStringMax) line.resize(kShortStringMax);
       close = npos;
-      if (variable->value.empty()) next = open;
+      next = open + variable->value.size();  // the value is never scanned
     }
     if (next >= line.size()) return;
     open = line.find('{', next);
   }
 }
 
+namespace {
+
+void ExpandBodyLine(std::string& line, const TemplateVariableList& variables) {
+  const bool paragraph_end = !line.empty() && line.back() == '\r';
+  ExpandLine(line, variables);
+  // Only the cut at 255 characters can have taken the CR away.
+  if (paragraph_end && !line.empty() && line.back() != '\r') line.back() = '\r';
+}
+
+}  // namespace
+
 void ExpandTemplate(std::vector<std::string>& lines, const TemplateVariableList& variables) {
-  for (std::string& line : lines) {
-    const bool paragraph_end = !line.empty() && line.back() == '\r';
-    ExpandLine(line, variables);
-    // Only the cut at 255 characters can have taken the CR away.
-    if (paragraph_end && !line.empty() && line.back() != '\r') line.back() = '\r';
-  }
+  for (std::string& line : lines) ExpandBodyLine(line, variables);
 }
 
 void ExpandLine(std::string& line) {
@@ -49,6 +56,12 @@ void ExpandLine(std::string& line) {
 
 void ExpandTemplate(std::vector<std::string>& lines) {
   if (g.template_variable_list != nullptr) ExpandTemplate(lines, *g.template_variable_list);
+}
+
+void ExpandTemplateLines(std::vector<std::string>& lines, std::size_t first, std::size_t count) {
+  if (g.template_variable_list == nullptr) return;
+  const std::size_t end = std::min(lines.size(), first + count);
+  for (std::size_t i = first; i < end; ++i) ExpandBodyLine(lines[i], *g.template_variable_list);
 }
 
 }  // namespace morvex

@@ -1,5 +1,5 @@
 // Filling in {Name} references with the values of template variables
-// (files/template_variables.h), in template lines and message bodies.
+// (files/template_variables.h), in template lines.
 //
 // The rule, with positions counted from 1:
 //  1. Take the first "{" of the line, at position P.
@@ -8,22 +8,26 @@
 //     such a "}" and a variable of that name (in any case), the reference,
 //     braces included, is replaced by the value and the line cut at 255
 //     characters.
-//  3. The scan goes on at P + 1, or at P when the reference was replaced by
-//     an empty value: after a non-empty value it resumes at the value's
-//     second character, so a reference inside a value from its second
-//     character on is filled in too ("x{FilArea}" gives "x" and the area's
-//     name). The next "{" is looked for from there up to the line's
+//  3. The scan goes on after the value (at P + 1 when nothing was
+//     replaced): a value is put in as it is and never expanded again. Values
+//     carry text from outside (a requester's name and subject, an area's
+//     description), and a "{DefaultPath}" in them must reach the reader as
+//     written. The next "{" is looked for from there up to the line's
 //     next-to-last character: a "{" in the last position starts nothing.
 //  4. Unknown names, an empty pair of braces and a "{" without a later "}"
 //     stay as written. There is no escape for a literal brace.
 // So "{{CurrentDate}}" gives "{", the date and "}": the first name tried is
 // "{CurrentDate", which names nothing.
 //
-// Expansion never fails. It ends on any line: every step either moves the
-// scan on or shortens the line, which never grows beyond 255 characters.
+// Only templates are expanded (the blocks of the configuration and the
+// sysop's reply files): never a text that came with a message or from a
+// file list, such as a forwarded body or a file's description.
+//
+// Expansion never fails. It ends on any line: every step moves the scan on.
 #ifndef MORVEX_FILES_TEMPLATE_EXPANSION_H_
 #define MORVEX_FILES_TEMPLATE_EXPANSION_H_
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -45,6 +49,10 @@ void ExpandTemplate(std::vector<std::string>& lines, const TemplateVariableList&
 // there is none.
 void ExpandLine(std::string& line);
 void ExpandTemplate(std::vector<std::string>& lines);
+// ExpandTemplate on the `count` lines from position `first` of a message
+// body, whose other lines are left as they are: the template lines of a
+// body that also holds text from outside.
+void ExpandTemplateLines(std::vector<std::string>& lines, std::size_t first, std::size_t count);
 
 }  // namespace morvex
 

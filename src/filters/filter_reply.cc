@@ -1,6 +1,10 @@
 #include "filters/filter_reply.h"
 
+#include <cstddef>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "areas/area_list.h"
 #include "config/globals.h"
@@ -37,6 +41,14 @@ bool EncodeReplyFile(const MessageFilter& filter, std::string* encoded) {
   return true;
 }
 
+// REPHEADER or REPFOOTER, when given, expanded at the end of the reply.
+void AddTemplate(Message& reply, const std::optional<TemplateLines>& text) {
+  if (!text) return;
+  const std::size_t first = reply.lines.size();
+  AddLines(reply, *text);
+  ExpandTemplateLines(reply.lines, first, text->size());
+}
+
 }  // namespace
 
 void AppendReplyText(SharedFile& file, std::vector<std::string>* lines) {
@@ -66,16 +78,22 @@ bool SendFilterReply(const MessageFilter& filter, const Message& message, Area& 
   }
   Area& target = filter.reply_area != nullptr ? *filter.reply_area : area;
   std::unique_ptr<Message> reply = target.NewReply(message);
-  if (filter.reply_header) AddLines(*reply, *filter.reply_header);
+  std::vector<std::string>& lines = reply->lines;
+  SetGlobalVariables();
+  AddTemplate(*reply, filter.reply_header);
   if (filter.AnswersFileRequests()) reply->from = "Morvex " + FormatAddress(reply->orig_addr);
   if (reply->from.empty()) reply->from = filter.reply_from;
   reply->attr |= filter.reply_attr;
-  AppendReplyText(*file, &reply->lines);
+  const std::size_t text_start = lines.size();
+  AppendReplyText(*file, &lines);
   file.reset();
   if (uuencoded) platform::RemoveFile(encoded);
-  if (filter.reply_footer) AddLines(*reply, *filter.reply_footer);
-  SetGlobalVariables();
-  ExpandTemplate(reply->lines);
+  // An answer to a file request was expanded when it was written, and what
+  // it quotes of the request must reach the requester as written.
+  if (!filter.AnswersFileRequests()) {
+    ExpandTemplateLines(lines, text_start, lines.size() - text_start);
+  }
+  AddTemplate(*reply, filter.reply_footer);
   target.FinishMessage(*reply);
 
   // The scan walks the positions of this very base: the limit must not

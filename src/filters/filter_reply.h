@@ -29,9 +29,12 @@ inline constexpr size_t kReplyPieceLength = 254;
 //
 // The reply is NewReply of the message with REPHEADER, the file's text (its
 // uuencoded form with UUE, with the extended attributes as well with EAS)
-// and REPFOOTER, the global template variables expanded, REPLYATTR added to
-// its attributes and REPLYFROM as sender ("Morvex" and the system's address
-// for a filter answering file requests). A reply file that does not exist
+// and REPFOOTER, REPLYATTR added to its attributes and REPLYFROM as sender
+// ("Morvex" and the system's address for a filter answering file requests).
+// The global template variables are expanded in REPHEADER, REPFOOTER and
+// the file's text, except in the text of a filter answering file requests:
+// that is an answer file, expanded when it was written, which quotes the
+// request (and file descriptions) as written. A reply file that does not exist
 // or cannot be opened sends nothing and reports nothing. A reply that
 // cannot be written is fatal (31). Returns true when a reply was written.
 bool SendFilterReply(const MessageFilter& filter, const Message& message, Area& area);

@@ -116,17 +116,19 @@ bool ForwardMessage(MessageAction& action, const Message& message, Area& area) {
   forward->from = action.from_name.empty() ? g.program_id : action.from_name;
   forward->subject = message.subject;
   forward->to = MessageText(kMsgAddresseeAll);
-  SetGlobalVariables();
   if (g.settings.forward_hdr) AddLines(*forward, *g.settings.forward_hdr);
+  const std::size_t header_lines = forward->lines.size();
   for (const std::string& line : message.lines) {
     std::string kept;
     if (ForwardedLine(line, &kept)) forward->lines.push_back(std::move(kept));
   }
+  SetGlobalVariables();
   SetMessageVariables("Org", message);
   SetMessageVariables("Dst", *forward);
   SetAreaVariables("Org", area);
   SetAreaVariables("Dst", target);
-  ExpandTemplate(forward->lines);
+  // The forwarded text is the writer's, passed on as written.
+  ExpandTemplateLines(forward->lines, 0, header_lines);
   target.FinishMessage(*forward);
   if (!target.base->WriteMessage(*forward)) {
     ReportWriteFailure(target);

@@ -105,7 +105,8 @@ void PrepareAction(MessageAction& action);
 //  - FORWARDTO: writes a new message into the target from FROM (or
 //    ProgramId) to message 151, with the subject, the FORWARDHDR text and
 //    the body without its SEEN-BY and PATH lines, origin and tear lines
-//    defused with a '+' (" + Origin", "-+-"), template variables expanded.
+//    defused with a '+' (" + Origin", "-+-"); the template variables are
+//    expanded in the FORWARDHDR lines only, never in the forwarded text.
 //  - ACK: report 32.
 //  - EXECUTE: runs the command line through the command interpreter. The
 //    message reaches the command only through its environment (MSGFROM,

@@ -313,6 +313,30 @@ TEST_F(FileFiltersE2eTest, SelectAllListsEveryFileAndUppercaseFnamesFoldsTheName
                 EntryLine("GONE.ZIP", EnglishCp850(kMsgFileMissing), "Listed only") + "\n\n");
 }
 
+TEST_F(FileFiltersE2eTest, NamesAndDescriptionsAreAnnouncedAndListedAsWritten) {
+  // An uploader's name and description, and the sysop's area description,
+  // name variables; only HEADER and FOOTER are templates.
+  FileArea("UPLOADS", "Mirror {CurrentDate}");
+  AddFile("UPLOADS", "{DefaultPath}.ZIP", 5, "Mirrored from {DefaultPath}");
+  const std::string list_filter = "BEGINFILEFILTER List\nSCAN *\nSELECT ALL\nACTION LIST " +
+                                  dir_.path() + "list.txt\nFOOTER\n{VersionNumber}\nENDTXT\n" +
+                                  "ENDFILTER\n";
+  RunResult r = Run(kAnnounceNew + list_filter);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::vector<std::string> entry = {
+      "> Mirror {CurrentDate} (UPLOADS)", "",
+      EntryLine("{DefaultPath}.ZIP", Bytes(kDate, 5), "Mirrored from {DefaultPath}"), ""};
+  std::vector<std::unique_ptr<Message>> messages = Announcements();
+  ASSERT_EQ(messages.size(), 1u);
+  std::vector<std::string> expected = {"New on the BBS:"};
+  expected.insert(expected.end(), entry.begin(), entry.end());
+  expected.push_back("-- " + MorvexVersion());
+  EXPECT_EQ(BodyOf(*messages[0]), expected);
+  std::string listed;
+  for (const std::string& line : entry) listed += line + "\n";
+  EXPECT_EQ(dir_.Read("list.txt"), listed + MorvexVersion() + "\n");
+}
+
 TEST_F(FileFiltersE2eTest, BlockWithoutSelectStopsTheRunAfterTheWholeBlock) {
   FileArea("UPLOADS", "New uploads");
   AddFile("UPLOADS", "A.ZIP", 1000, "The A program");

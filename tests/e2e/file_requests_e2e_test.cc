@@ -62,12 +62,12 @@ class FileRequestsE2eTest : public FileServicesE2eTest {
         description);
   }
 
-  // A request from Ann at 2:5/1 in the netmail area.
-  void Request(const std::string& to, const std::string& subject) {
+  // A request from Ann (or `from`) at 2:5/1 in the netmail area.
+  void Request(const std::string& to, const std::string& subject, const std::string& from = "Ann") {
     MsgDirBase base(dir_ / "netmail");
     ASSERT_TRUE(base.Valid() && base.Acquire());
     Message message;
-    message.from = "Ann";
+    message.from = from;
     message.to = to;
     message.subject = subject;
     message.orig_addr = {2, 5, 1, 0};
@@ -298,6 +298,36 @@ TEST_F(FileRequestsE2eTest, TheWholeChainSendsTheAnswerBackAndRemovesTheFile) {
                                       "", "1 files listed, 1 searched."}));
   EXPECT_TRUE(Contains(dir_.Read("morvex.Log"), English(kMsgRepliesWritten, {"1", "1"})))
       << dir_.Read("morvex.Log");
+}
+
+TEST_F(FileRequestsE2eTest, TheRequestersTextIsAnsweredAsWrittenNeverExpanded) {
+  // Sender, subject and description each name variables that hold the
+  // program's directory and the paths of its bases.
+  FileArea("AREA1", "First area");
+  AddFile("AREA1", "MORVEX.ZIP", 1234, "Mirrored from {DefaultPath}");
+  Request("FileFix", "morvex {DefaultPath}{OrgInitStr}", "Eve {OrgInitStr}");
+  RunResult r =
+      Run("BEGINFILTER Requests\nSCAN NETMAIL\nINCLUDE \"FileFix\" TO EXACT\n"
+          "ACTION ALLFIX answer.txt\nREPLYWITH answer.txt DELAFTER\n"
+          "REPHEADER\nAnswered from {DefaultPath}\nENDTXT\nENDFILTER\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+
+  std::vector<std::unique_ptr<Message>> netmail = ReadMsgArea(dir_ / "netmail");
+  ASSERT_EQ(netmail.size(), 2u);
+  const std::vector<std::string> body = BodyOf(*netmail[1]);
+  ASSERT_GE(body.size(), 2u);
+  // The sysop's own header is a template: expanded.
+  EXPECT_EQ(body[0], "Answered from " + dir_.path());
+  // The answer, its long lines split as the base holds them.
+  std::string answer;
+  for (std::size_t i = 1; i < body.size(); ++i) answer += body[i];
+  EXPECT_TRUE(Contains(
+      answer, "Hello Eve {OrgInitStr}, you asked FileFix in NETMAIL for " +
+                  EnglishCp850(kMsgRequestName, {"MORVEX*"}) + " " + EnglishCp850(kMsgRequestOr) +
+                  " " + EnglishCp850(kMsgRequestName, {"{DEFAULTPATH}{ORGINITSTR}*"}) + ":"))
+      << answer;
+  EXPECT_TRUE(Contains(answer, "Mirrored from {DefaultPath}")) << answer;
+  EXPECT_FALSE(Contains(answer, dir_.path())) << answer;
 }
 
 TEST_F(FileRequestsE2eTest, AnswerFileThatCannotBeCreatedIsReportedAndTheRunGoesOn) {

@@ -325,7 +325,7 @@ TEST(MessageFiltersE2eTest, AMoveThatTheTargetRefusesKeepsTheMessage) {
   EXPECT_EQ(system.LastRead("src.sq"), 2);
 }
 
-TEST(MessageFiltersE2eTest, ForwardWithoutFromDefusesTheTrailerAndExpandsTheHeader) {
+TEST(MessageFiltersE2eTest, ForwardWithoutFromDefusesTheTrailerAndExpandsOnlyTheHeader) {
   FilterSystem system;
   system.Configure(
       "FORWARDHDR\n"
@@ -335,9 +335,12 @@ TEST(MessageFiltersE2eTest, ForwardWithoutFromDefusesTheTrailerAndExpandsTheHead
       "AREADEF FWD \"Forwarded\" * LOCAL FTS1 fwd . (LOC) \"The Forwarding BBS\"\n"
       "BEGINFILTER Forward\nSCAN ECHO\nINCLUDE \"please\"\nACTION FORWARDTO FWD\nENDFILTER\n");
   fs::create_directories(system.dir() / "fwd");
+  // The writer's text is passed on as written, also where it names
+  // variables; so is a value the header puts in.
   system.Put("echo.sq", {{"please forward",
-                          {"Hello {OrgSubject}", "--- Tosser 1.0", " * Origin: Far away (2:5/5)",
-                           "SEEN-BY: 5/5 6", "\x01PATH: 5/5"}}});
+                          {"Hello {OrgSubject} from {DefaultPath}", "--- Tosser 1.0",
+                           " * Origin: Far away (2:5/5)", "SEEN-BY: 5/5 6", "\x01PATH: 5/5"},
+                          "Joe {OrgInitStr}"}});
   RunResult r = system.Run();
   ASSERT_EQ(r.exit_code, 0) << r.err;
 
@@ -347,11 +350,12 @@ TEST(MessageFiltersE2eTest, ForwardWithoutFromDefusesTheTrailerAndExpandsTheHead
   EXPECT_EQ(message.from, kProgramId);
   EXPECT_EQ(message.to, English(kMsgAddresseeAll));
   EXPECT_EQ(message.subject, "please forward");
-  EXPECT_EQ(message.lines,
-            (std::vector<std::string>{"Forwarded from ECHO (Squish), written by Joe User, to FWD\r",
-                                      "Hello please forward\r", "-+- Tosser 1.0\r",
-                                      " + Origin: Far away (2:5/5)\r", "\r",
-                                      " * Origin: The Forwarding BBS (2:123/4)\r"}));
+  EXPECT_EQ(
+      message.lines,
+      (std::vector<std::string>{
+          "Forwarded from ECHO (Squish), written by Joe {OrgInitStr}, to FWD\r",
+          "Hello {OrgSubject} from {DefaultPath}\r", "-+- Tosser 1.0\r",
+          " + Origin: Far away (2:5/5)\r", "\r", " * Origin: The Forwarding BBS (2:123/4)\r"}));
   // The message forwarded stays as it was.
   EXPECT_EQ(system.Messages("echo.sq")[0]->lines.size(), 5u);
   EXPECT_TRUE(Contains(system.Log(), English(kMsgMessagesForwarded, {"1"})));

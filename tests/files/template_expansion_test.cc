@@ -61,11 +61,13 @@ TEST_F(TemplateExpansionTest, Lines) {
       {"{OrgFromLast}{OrgSubject}", "Files please"},
       {"{OrgFromLast}{OrgFromLast}", ""},
       {"[{OrgFromLast}]", "[]"},
-      // A value is scanned again from its second character on.
-      {"{Inner}", "xUTIL"},
+      // A value is put in as it is: the scan goes on after it.
+      {"{Inner}", "x{FilArea}"},
       {"{Leading}", "{FilArea}"},
+      {"{Self}{Self}", "x{Self}x{Self}"},
       {"{Brace}FilArea}", "{FilArea}"},
       {"{Brace}{FilArea}", "{UTIL"},
+      {"{Inner}}{FilArea}", "x{FilArea}}UTIL"},
       {"no braces at all", "no braces at all"},
       {"", ""},
   };
@@ -79,12 +81,9 @@ TEST_F(TemplateExpansionTest, ExpandedLinesAreCutAt255) {
   // Unchanged lines are never cut, whatever their length.
   const std::string long_line = std::string(300, 'a') + "{Unknown}";
   EXPECT_EQ(Expand(long_line), long_line);
-  // A reference cut in half stays as it is.
+  // A value cut at the end of the line stays cut.
   EXPECT_EQ(Expand(std::string(250, 'a') + "{Self}"), std::string(250, 'a') + "x{Sel");
-  // A value that names itself grows the line up to the cut, then stops.
-  const std::string grown = Expand("{Self}");
-  EXPECT_EQ(grown.size(), 255u);
-  EXPECT_EQ(grown, std::string(250, 'x') + "{Self");
+  EXPECT_EQ(Expand(std::string(250, 'a') + "{Self}{Self}"), std::string(250, 'a') + "x{Sel");
 }
 
 // The rule as written, one step at a time on fresh copies.
@@ -100,7 +99,7 @@ std::string ExpandByTheRule(std::string line, const TemplateVariableList& variab
       if (variable != nullptr) {
         line = line.substr(0, p) + variable->value + line.substr(q + 1);
         if (line.size() > 255) line.resize(255);
-        if (variable->value.empty()) j = p;
+        j = p + variable->value.size();
       }
     }
     if (j >= line.size()) break;
