@@ -86,13 +86,15 @@ std::unique_ptr<AreaSelection<T>> SelectAreas(const NameKeyedCollection<T, &T::t
 }
 
 // SCAN and its kin: every area of `list` matching `pattern` (SelectAreas)
-// joins `into`; an area there already stays once.
+// joins `into`; an area there already stays once. False when no area
+// matches.
 template <typename T>
-void AddSelectedAreas(const NameKeyedCollection<T, &T::tag>& list, std::string_view pattern,
+bool AddSelectedAreas(const NameKeyedCollection<T, &T::tag>& list, std::string_view pattern,
                       NameKeyedCollection<T, &T::tag>& into) {
   std::unique_ptr<AreaSelection<T>> selection = SelectAreas(list, pattern);
-  if (selection == nullptr) return;
+  if (selection == nullptr) return false;
   for (T* area : *selection) into.Insert(area);
+  return true;
 }
 
 // UNSCAN and its kin: every area of `list` matching `pattern` leaves `into`,

@@ -15,6 +15,7 @@
 #include "driver/main_sequence.h"
 #include "driver/run_lists.h"
 #include "driver/written_areas.h"
+#include "filters/filter_targets.h"
 #include "platform/file_system.h"
 #include "platform/memory.h"
 #include "platform/process_settings.h"
@@ -69,6 +70,9 @@ void Start(const std::vector<std::string>& args, const ConfigHooks& hooks, Run* 
     FatalError(MessageText(kMsgConfigurationFile), NoConfigText(config));
   }
   ReadConfig(config.name, hooks);
+  // Before any stage changes anything: a wrong target would otherwise be met
+  // after the SOUP packet was consumed.
+  CheckFilterTargets();
   if (g.settings.debug) {
     LogLine(MessageText(kMsgFreeMemory, std::to_string(platform::AvailableMemoryBytes())));
   }

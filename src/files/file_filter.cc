@@ -54,7 +54,9 @@ class BlockParser {
  private:
   void Handle(const std::string& keyword, const std::string& argument) {
     if (keyword == "SCAN") {
-      AddSelectedAreas(*g.file_area_list, argument, filter_->areas);
+      if (!AddSelectedAreas(*g.file_area_list, argument, filter_->areas)) {
+        FatalError(g.config_location, MessageText(kMsgScanSelectsNoArea, argument));
+      }
     } else if (keyword == "UNSCAN") {
       RemoveSelectedAreas(*g.file_area_list, argument, filter_->areas);
     } else if (keyword == "HEADER") {
@@ -99,6 +101,7 @@ class BlockParser {
       FatalError(g.config_location, MessageText(kMsgUnknownAction, word));
     }
     filter_->target = NextQuotedToken(&rest, ' ');
+    filter_->target_location = g.config_location;
     if (filter_->target.empty()) {
       FatalError(g.config_location, MessageText(kMsgActionWithoutTarget));
     }

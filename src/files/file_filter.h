@@ -26,8 +26,11 @@
 // FOOTER given twice, 118 ACTION twice, 33 an action other than LIST or
 // ANNOUNCE, 125 an ACTION without target, 120 SELECT twice, 121 a selection
 // other than NEW or ALL, 40 FROM, TO or SUBJECT twice, 122 any other
-// keyword, the pattern errors of SelectAreas; after the block: 123 the file
-// ends before ENDFILTER, 119 no ACTION, 124 no SELECT.
+// keyword, the pattern errors of SelectAreas, 253 a SCAN pattern that
+// matches no file area defined before its line; after the block: 123 the
+// file ends before ENDFILTER, 119 no ACTION, 124 no SELECT. Whether the
+// ANNOUNCE area exists is checked once the whole configuration is read
+// (filters/filter_targets.h).
 #ifndef MORVEX_FILES_FILE_FILTER_H_
 #define MORVEX_FILES_FILE_FILTER_H_
 
@@ -68,6 +71,7 @@ class FileFilter {
   // ANNOUNCE: the message area's name; LIST: the output file, in ProgramDir
   // unless the name is absolute.
   std::string target;
+  std::string target_location;         // the report heading naming the ACTION line
   std::optional<std::string> from;     // FROM
   std::optional<std::string> to;       // TO
   std::optional<std::string> subject;  // SUBJECT

@@ -219,6 +219,7 @@ std::unique_ptr<MessageAction> ParseAction(std::string_view text) {
   NextToken(text, ' ', &word, &rest);
   const std::string upper = UpperCase(word);
   auto action = std::make_unique<MessageAction>();
+  action->location = g.config_location;
   bool known = false;
   for (const KindWord& entry : kKindWords) {
     if (upper == entry.word) {

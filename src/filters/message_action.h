@@ -56,6 +56,9 @@ class MessageAction {
   // absolute); read and unused for DELETE and ACK. Empty when none was given.
   std::string argument;
   std::string from_name;  // FORWARDTO ... FROM name; empty when none
+  // The report heading naming the ACTION line (g.config_location while it
+  // was read).
+  std::string location;
   // The target area while it is open for a scan (between PrepareAction and
   // FinishAction); null otherwise.
   Area* target = nullptr;
@@ -81,12 +84,13 @@ struct ActionCounters {
 // FROM name (each accepted by all three; PUBLIC works for MOVETO and COPYTO,
 // FROM for FORWARDTO); the other kinds ignore the rest of the line. Errors
 // are fatal: 33 an unknown kind, 34 no area name, 171 an unknown option.
+// Whether the area exists is not looked at here (see filter_targets.h).
 std::unique_ptr<MessageAction> ParseAction(std::string_view text);
 
 // Before the scan of an area. MOVETO, COPYTO, FORWARDTO: the target is
-// looked up in AreaList (fatal 35 when unknown) and opened (fatal 36 when it
-// cannot be). ALLFIX, ALLFIXMORE: every request area is opened; one that
-// fails is reported (101, 102) and left out.
+// looked up in AreaList (fatal 35 when unknown, which CheckFilterTargets
+// has ruled out in a run) and opened (fatal 36 when it cannot be). ALLFIX, ALLFIXMORE: every
+// request area is opened; one that fails is reported (101, 102) and left out.
 void PrepareAction(MessageAction& action);
 
 // Applies the action to `message`, read from position `index` of the open

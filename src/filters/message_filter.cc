@@ -57,7 +57,9 @@ void FilterBlockReader::ReadLines() {
 
 bool FilterBlockReader::Handle(const std::string& keyword, const std::string& rest) {
   if (keyword == "SCAN") {
-    AddSelectedAreas(*g.area_list, rest, filter_.scan_areas);
+    if (!AddSelectedAreas(*g.area_list, rest, filter_.scan_areas)) {
+      FatalError(g.config_location, MessageText(kMsgScanSelectsNoArea, rest));
+    }
   } else if (keyword == "UNSCAN") {
     RemoveSelectedAreas(*g.area_list, rest, filter_.scan_areas);
   } else if (keyword == "INCLUDE" || keyword == "EXCLUDE") {

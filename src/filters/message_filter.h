@@ -102,10 +102,13 @@ class MessageFilterList : public Collection<MessageFilter> {
 // g.config_location is put back at the end. `name` is the first token after
 // BEGINFILTER, possibly empty.
 //
-// Fatal errors: 28 an unknown keyword, 40 REPLYWITH, REPLYAREA or REPLYFROM
-// given twice, 41 an unknown reply area, 42 a second file on the REPLYWITH
-// line, 43 no area to scan, 44 no condition, 116 and 117 a header or footer
-// given twice, and those of the terms and actions. Reported, not fatal: 49
+// Fatal errors: 28 an unknown keyword, 253 a SCAN pattern that matches no
+// area defined before its line, 40 REPLYWITH, REPLYAREA or REPLYFROM given
+// twice, 41 an unknown reply area, 42 a second file on the REPLYWITH line,
+// 43 no area left to scan, 44 no condition, 116 and 117 a header or footer
+// given twice, and those of the terms and actions. The target areas of the
+// actions may be defined later: they are checked once the whole
+// configuration is read (filters/filter_targets.h). Reported, not fatal: 49
 // for an area that an action writes into, which the filter then does not
 // scan (so moved or copied messages are never examined again); 88 for EAS
 // without UUE (then ignored). With DEBUG the filter is listed (DumpFilter).

@@ -937,7 +937,7 @@ TEST(MessageFiltersE2eTest, BlockErrorsStopTheRun) {
   };
   const Case cases[] = {
       {"SCAN NETMAIL\nSCANN NETMAIL\n", 6, English(kMsgUnknownKeyword, {"SCANN"})},
-      {"SCAN NOTHING*\nINCLUDE \"x\"\nENDFILTER\n", 7, English(kMsgFilterScansNoArea)},
+      {"SCAN NETMAIL\nUNSCAN NET*\nINCLUDE \"x\"\nENDFILTER\n", 8, English(kMsgFilterScansNoArea)},
   };
   for (const Case& c : cases) {
     FilterSystem system;
@@ -949,6 +949,96 @@ TEST(MessageFiltersE2eTest, BlockErrorsStopTheRun) {
         std::to_string(c.line);
     EXPECT_TRUE(Contains(r.err, FatalReport(location, c.detail))) << r.err;
   }
+}
+
+// A wrong area in a filter is found as soon as the configuration is read:
+// the SOUP packet waiting to be imported is left as it is.
+class TargetCheckSystem : public FilterSystem {
+ public:
+  TargetCheckSystem() {
+    for (const char* directory : {"in", "newstest"}) fs::create_directories(dir() / directory);
+    const std::string article = "Newsgroups: news.test\nSubject: waiting\n\nText\n";
+    dir().Write("in/AREAS", "0000001\tnews.test\tun\n");
+    dir().Write("in/0000001.MSG", "#! rnews " + std::to_string(article.size()) + "\n" + article);
+  }
+
+  // Lines 1 to 7, then `rest` from line 8 on.
+  RunResult Run(const std::string& rest) {
+    Configure(
+        "SOUPIMPORTPATH in\n"                                     // 3
+        "AREA NETMAIL \"Netmail\" FN netmail\n"                   // 4
+        "AREADEF news.test \"Test\" * NEWS FTS1 newstest . ()\n"  // 5
+        "FILEAREA UPLOADS Uploads files.bbs files\n"              // 6
+        "AREA FILENEWS \"File news\" FL filenews\n" +             // 7
+        rest);
+    return FilterSystem::Run();
+  }
+
+  bool PacketWaits() const {
+    return dir().Exists("in/AREAS") && dir().Exists("in/0000001.MSG") &&
+           Subjects("newstest").empty();
+  }
+
+  std::string Location(const std::string& filter, int line) const {
+    return English(kMsgFilterLinePrefix, {filter, dir() / "morvex.Cfg"}) + std::to_string(line);
+  }
+};
+
+TEST(MessageFiltersE2eTest, TargetsNamingNoAreaStopTheRunBeforeThePacketIsImported) {
+  const std::string head = "BEGINFILTER Wrong\nSCAN NETMAIL\nINCLUDE \"x\"\n";  // 8 to 10
+  struct Case {
+    std::string rest;
+    std::string filter;
+    int line;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {head + "ACTION MOVETO NOWHERE\nENDFILTER\n", "Wrong", 11,
+       English(kMsgUnknownTargetArea, {"NOWHERE"})},
+      {head + "ACTION DELETE\nACTION COPYTO NOWHERE\nENDFILTER\n", "Wrong", 12,
+       English(kMsgUnknownTargetArea, {"NOWHERE"})},
+      {head + "ACTION FORWARDTO NOWHERE FROM Robot\nENDFILTER\n", "Wrong", 11,
+       English(kMsgUnknownTargetArea, {"NOWHERE"})},
+      {head + "REPLYAREA NOWHERE\nENDFILTER\n", "Wrong", 11,
+       English(kMsgUnknownMessageArea, {"NOWHERE"})},
+      {"BEGINFILTER Wrong\nSCAN NETMAIL\nSCAN NOWHERE*\nINCLUDE \"x\"\nENDFILTER\n", "Wrong", 10,
+       English(kMsgScanSelectsNoArea, {"NOWHERE*"})},
+      {"BEGINFILEFILTER Files\nSCAN *\nSELECT NEW\nACTION ANNOUNCE NOWHERE\nENDFILTER\n", "Files",
+       11, English(kMsgUnknownMessageArea, {"NOWHERE"})},
+      {"BEGINFILEFILTER Files\nSCAN UPLOAD\nSELECT NEW\nACTION LIST new.txt\nENDFILTER\n", "Files",
+       9, English(kMsgScanSelectsNoArea, {"UPLOAD"})},
+  };
+  for (const Case& c : cases) {
+    TargetCheckSystem system;
+    RunResult r = system.Run(c.rest);
+    EXPECT_EQ(r.exit_code, 1) << c.rest;
+    EXPECT_TRUE(Contains(r.err, FatalReport(system.Location(c.filter, c.line), c.detail)))
+        << c.rest << r.err;
+    EXPECT_TRUE(system.PacketWaits()) << c.rest;
+  }
+
+  // Every wrong target is named, the last one fatally.
+  TargetCheckSystem system;
+  RunResult r = system.Run(head + "ACTION MOVETO LOST\nENDFILTER\n" +
+                           "BEGINFILEFILTER Files\nSCAN *\nSELECT NEW\n"
+                           "ACTION ANNOUNCE NEWFILES\nENDFILTER\n");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, Report(system.Location("Wrong", 11), English(kMsgUnknownTargetArea, {"LOST"})) +
+                       FatalReport(system.Location("Files", 16),
+                                   English(kMsgUnknownMessageArea, {"NEWFILES"})));
+  EXPECT_TRUE(system.PacketWaits());
+}
+
+TEST(MessageFiltersE2eTest, TargetsMayBeDefinedAfterTheirFilter) {
+  TargetCheckSystem system;
+  fs::create_directories(system.dir() / "later");
+  system.Put("netmail", {{"x marks it", {"x"}}});
+  RunResult r = system.Run(
+      "BEGINFILTER Copy\nSCAN NETMAIL\nINCLUDE \"x\"\nACTION COPYTO LATER\nENDFILTER\n"
+      "AREA LATER \"Defined later\" FL later\n");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(system.Subjects("later"), (std::vector<std::string>{"x marks it"}));
+  EXPECT_EQ(system.Subjects("newstest"), (std::vector<std::string>{"waiting"}));
 }
 
 }  // namespace

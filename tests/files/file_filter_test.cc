@@ -149,6 +149,8 @@ TEST_F(ParseFileFilterTest, ErrorsAreFatalUnderTheirLine) {
       {"subject twice", "SUBJECT a\nsubject b\n", 4,
        MessageText(kMsgGivenTwiceInFilter, "SUBJECT")},
       {"bad pattern", "SCAN UP*LOADS\n", 3, MessageText(kMsgStarInsideAreaPattern, "UP*LOADS")},
+      {"pattern matching no area", "SCAN *\nSCAN DOWNLOADS\n", 4,
+       MessageText(kMsgScanSelectsNoArea, "DOWNLOADS")},
       {"end of file before ENDFILTER", ok, 4, MessageText(kMsgEndFilterMissing)},
       {"end of file right after BEGINFILEFILTER", "", kBeginLine,
        MessageText(kMsgEndFilterMissing)},

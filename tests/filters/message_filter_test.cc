@@ -136,7 +136,9 @@ TEST_F(MessageFilterTest, BlockErrorsAreFatalAndNameTheirLine) {
       {scan + "REPFOOTER\nENDTXT\nREPFOOTER\nENDTXT\n", 7, MessageText(kMsgFooterTwice)},
       // The areas and the condition are checked at the end of the block.
       {include + "ENDFILTER\n", 5, MessageText(kMsgFilterScansNoArea)},
-      {"SCAN NOTHING.*\n" + include + "ENDFILTER\n", 6, MessageText(kMsgFilterScansNoArea)},
+      // A SCAN pattern that matches nothing is a mistake, even beside others.
+      {"SCAN NOTHING.*\n", 4, MessageText(kMsgScanSelectsNoArea, "NOTHING.*")},
+      {scan + "SCAN NETMAL\n", 5, MessageText(kMsgScanSelectsNoArea, "NETMAL")},
       {"SCAN NETMAIL\nUNSCAN *\n" + include + "ENDFILTER\n", 7, MessageText(kMsgFilterScansNoArea)},
       {scan + "ACTION DELETE\nENDFILTER\n", 6, MessageText(kMsgFilterWithoutCondition)},
       // Errors of the terms and actions name their line too.
