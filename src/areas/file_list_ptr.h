@@ -25,9 +25,9 @@ using FileListPtr = std::unique_ptr<FileList, FileListDeleter>;
 
 // Reads the file list `list_name` for the files of directory `path` (see
 // files/file_list.h for the list format and the sharing rules). A missing
-// list file gives an empty list. Never returns null: when the list exists
-// but cannot be opened, locked or read, the run ends with a fatal report
-// (messages 165 and 203).
+// list file gives an empty list whose ReadError() says so. Never returns
+// null: when the list exists but cannot be opened, locked or read, the run
+// ends with a fatal report (messages 165 and 203).
 FileListPtr LoadFileList(const std::string& list_name, const std::string& path);
 
 }  // namespace morvex

@@ -44,7 +44,8 @@ void ScanDirectory(FileList* list) {
   list->SetScanned();
   std::vector<platform::DirEntry> entries;
   // On failure `entries` holds what was listed before it.
-  platform::ListDirectory(list->Path(), "*", platform::DirDetail::kFull, &entries);
+  list->SetScanError(
+      platform::ListDirectory(list->Path(), "*", platform::DirDetail::kFull, &entries));
   const std::vector<FoundFile> files = NormalFilesByName(entries);
   // Both are in the same order: one walk pairs them, touching each entry of
   // the list once (a big list lies all over memory).

@@ -17,8 +17,8 @@ namespace morvex {
 // time, clamped to 1980..2107; sizes above 4294967295 bytes read 4294967295.
 // Files the list does not name are ignored; entries whose file is missing
 // keep 0 and 0. A directory that cannot be read leaves the entries as they
-// were (a failure half-way keeps what was read before it); Scanned is set all
-// the same.
+// were (a failure half-way keeps what was read before it) and its error in
+// the list's ScanError; Scanned is set all the same.
 void ScanDirectory(FileList* list);
 
 }  // namespace morvex

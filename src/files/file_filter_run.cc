@@ -10,7 +10,7 @@
 #include "config/log.h"
 #include "config/message_catalog.h"
 #include "config/run_end.h"
-#include "files/directory_scan.h"
+#include "files/file_area_reading.h"
 #include "files/file_entry_text.h"
 #include "files/known_files.h"
 #include "files/known_files_format.h"
@@ -142,15 +142,17 @@ std::vector<FileFilter*> FiltersOf(const FileArea& area) {
 struct StageCounts {
   int32_t total = 0;      // entries of the areas looked at
   int32_t new_total = 0;  // new files among them
+  int32_t unread = 0;     // areas looked at whose list or directory could not be read
 };
 
 void RunFiltersOverArea(FileArea& area, const std::vector<FileFilter*>& filters,
                         const KnownFilesList& old_list, KnownFilesCollector& new_list,
                         StageCounts* counts) {
-  area.Open();
-  FileList* list = area.list.get();
-  if (list == nullptr) FatalError(g.config_location, MessageText(kMsgCannotOpenArea, area.tag));
-  ScanDirectory(list);
+  FileList* list = ReadFileArea(area, g.config_location);
+  if (list == nullptr) {
+    ++counts->unread;
+    return;
+  }
   std::vector<const FileEntry*> all_files;
   std::vector<const FileEntry*> new_files;
   all_files.reserve(static_cast<std::size_t>(list->Count()));
@@ -277,6 +279,7 @@ void RunFileFilters() {
         Params({IntToStr(counts.new_total), IntToStr(old_count), IntToStr(counts.total)})));
   }
   ClearProgress();
+  if (counts.unread != 0) new_list = WithOlderRecords(*new_list, *old_list);
   old_list.reset();
   SaveKnownFiles(*new_list, known_files_name);
 }

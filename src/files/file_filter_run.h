@@ -7,6 +7,10 @@
 // known-files list of the previous run does not hold its name with its
 // present size and date. The list is rebuilt at every run from the areas
 // that at least one filter looks at; the files of other areas are forgotten.
+// An area whose list or directory cannot be read is reported and passed
+// over (files/file_area_reading.h); in such a run the list also keeps every
+// record of the previous one whose name no area read holds, so that the
+// files of that area are not taken for new once it can be read again.
 // A file listed in two such areas is recorded once, from the area first by
 // name; its copy in the other area is new again whenever it differs from
 // that one (the log then shows "TotCnt" and "NewKnown").
@@ -34,9 +38,9 @@
 // Every failure ends the run (FatalError), before the known-files list is
 // written, so that the next run finds the same files new again: an unknown
 // announcement area (144 / 41) or one that cannot be opened (144 / 36), a
-// list file that cannot be created (144 / 3) or written (144 / 115), a file
-// area that cannot be opened (36), an announcement that cannot be written
-// (147 / 31), a known-files list that cannot be written (114 / 115).
+// list file that cannot be created (144 / 3) or written (144 / 115), an
+// announcement that cannot be written (147 / 31), a known-files list that
+// cannot be written (114 / 115).
 #ifndef MORVEX_FILES_FILE_FILTER_RUN_H_
 #define MORVEX_FILES_FILE_FILTER_RUN_H_
 

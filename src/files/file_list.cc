@@ -209,7 +209,10 @@ FileList::FileList(std::string list_name, std::string path)
 FileListPtr LoadFileList(const std::string& list_name, const std::string& path) {
   FileListPtr list(new FileList(list_name, path));
   std::unique_ptr<SharedFile> file = OpenListFile(list_name);
-  if (!file->is_open() && platform::IsNotFound(file->error())) return list;
+  if (!file->is_open() && platform::IsNotFound(file->error())) {
+    list->SetReadError(file->error());
+    return list;
+  }
   if (!file->is_open() || !file->LockFile(kListLockTimeoutMs)) ListCannotBeRead(list_name);
   EntryReader reader;
   ReadLines(file.get(), &reader);

@@ -93,10 +93,21 @@ class FileList : public NameKeyedCollection<FileEntry, &FileEntry::name> {
   bool Scanned() const { return scanned_; }
   void SetScanned() { scanned_ = true; }
 
+  // 0, or the system's code of why the list file could not be read: a list
+  // whose file does not exist is empty, with platform::kErrorNotFound here.
+  int ReadError() const { return read_error_; }
+  void SetReadError(int error) { read_error_ = error; }
+  // 0, or the system's code of why the directory scan could not list the
+  // directory: the entries it did not reach have no size and date.
+  int ScanError() const { return scan_error_; }
+  void SetScanError(int error) { scan_error_ = error; }
+
  private:
   std::string list_name_;
   std::string path_;
   bool scanned_ = false;
+  int read_error_ = 0;
+  int scan_error_ = 0;
 };
 
 }  // namespace morvex

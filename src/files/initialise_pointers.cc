@@ -1,13 +1,14 @@
 #include "files/initialise_pointers.h"
 
 #include <memory>
+#include <string>
 
 #include "areas/area_list.h"
 #include "config/globals.h"
 #include "config/log.h"
 #include "config/message_catalog.h"
 #include "config/run_end.h"
-#include "files/directory_scan.h"
+#include "files/file_area_reading.h"
 #include "files/known_files.h"
 #include "files/known_files_format.h"
 #include "support/text.h"
@@ -31,18 +32,14 @@ void MarkAreaRead(Area& area) {
   area.CloseBase();
 }
 
-void AddFilesOf(FileArea& area, KnownFilesCollector& known_files) {
+// False when the area could not be read (reported).
+bool AddFilesOf(FileArea& area, KnownFilesCollector& known_files) {
   ShowProgress(MessageText(kMsgFileArea, area.tag));
-  area.Open();
-  FileList* list = area.list.get();
-  if (list == nullptr) {
-    ReportError(MessageText(kMsgPointerInitialisation), MessageText(kMsgCannotOpenArea, area.tag));
-    area.Close();
-    return;
-  }
-  ScanDirectory(list);
+  FileList* list = ReadFileArea(area, MessageText(kMsgPointerInitialisation));
+  if (list == nullptr) return false;
   for (const FileEntry* entry : *list) known_files.Add(*entry);
   area.Close();
+  return true;
 }
 
 }  // namespace
@@ -56,12 +53,17 @@ void InitialisePointers() {
   ClearProgress();
 
   KnownFilesCollector known_files;
+  bool all_read = true;
   for (FileArea* area : *g.file_area_list) {
     CheckForTermination();
-    AddFilesOf(*area, known_files);
+    all_read &= AddFilesOf(*area, known_files);
   }
   ClearProgress();
-  SaveKnownFiles(*known_files.Finish(), g.program_dir + kKnownFilesName);
+  const std::string file_name = g.program_dir + kKnownFilesName;
+  std::unique_ptr<KnownFilesList> list = known_files.Finish();
+  // What the list knew of the files of an area that could not be read stays.
+  if (!all_read) list = WithOlderRecords(*list, *LoadKnownFiles(file_name));
+  SaveKnownFiles(*list, file_name);
 }
 
 }  // namespace morvex

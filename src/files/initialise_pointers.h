@@ -18,7 +18,10 @@ namespace morvex {
 //  - rebuilds the known-files list "Morvex.KF" in ProgramDir from the files
 //    of every file area as they are now (a name in two areas counts once,
 //    from the area first by name) and writes it safely; a failure to write
-//    it ends the run (114 / 115) with the old file left in place.
+//    it ends the run (114 / 115) with the old file left in place. A file
+//    area whose list or directory cannot be read is reported (157 / 254 or
+//    255, files/file_area_reading.h); the list then keeps the old records
+//    whose names no area read holds.
 void InitialisePointers();
 
 }  // namespace morvex

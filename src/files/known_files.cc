@@ -124,6 +124,29 @@ std::unique_ptr<KnownFilesList> KnownFilesCollector::Finish() {
   return list;
 }
 
+std::unique_ptr<KnownFilesList> WithOlderRecords(const KnownFilesList& list,
+                                                 const KnownFilesList& older) {
+  auto merged = std::make_unique<KnownFilesList>();
+  merged->SetLimit(std::max(merged->Limit(), list.Count() + older.Count()));
+  const auto append = [&merged](const KnownFile& record) {
+    merged->AtInsert(merged->Count(), new KnownFile(record));
+  };
+  int i = 0;
+  int j = 0;
+  while (i < list.Count() && j < older.Count()) {
+    const int order = CompareNoCase(list.At(i)->name, older.At(j)->name);
+    if (order <= 0) {
+      append(*list.At(i++));
+    } else {
+      append(*older.At(j++));
+    }
+    if (order == 0) ++j;  // the name is in the new list: its record stands
+  }
+  while (i < list.Count()) append(*list.At(i++));
+  while (j < older.Count()) append(*older.At(j++));
+  return merged;
+}
+
 std::string KnownFilesText(const KnownFilesList& list) {
   std::string text;
   text.reserve(static_cast<std::size_t>(list.Count()) * 32);

@@ -72,6 +72,14 @@ class KnownFilesCollector {
   std::vector<std::unique_ptr<KnownFile>> records_;
 };
 
+// A new list holding the records of `list` and, for every name it lacks,
+// the record of `older`: the list of a run in which some file areas could
+// not be read keeps what the previous run knew of their files, so that they
+// are not announced again once the areas can be read. Both lists are
+// sorted, so this costs one walk through each.
+std::unique_ptr<KnownFilesList> WithOlderRecords(const KnownFilesList& list,
+                                                 const KnownFilesList& older);
+
 // The file's text: one line per record, in list order, ended by LF.
 std::string KnownFilesText(const KnownFilesList& list);
 

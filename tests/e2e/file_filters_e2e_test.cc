@@ -337,6 +337,72 @@ TEST_F(FileFiltersE2eTest, NamesAndDescriptionsAreAnnouncedAndListedAsWritten) {
   EXPECT_EQ(dir_.Read("list.txt"), listed + MorvexVersion() + "\n");
 }
 
+// A misspelt directory or list makes every file of its area look missing:
+// the area is reported and passed over, and what Morvex.KF knew of its
+// files stays, so that the run after the correction announces none again.
+TEST_F(FileFiltersE2eTest, AnAreaThatCannotBeReadIsReportedAndKeepsItsKnownFiles) {
+  FileArea("GAMES", "Games");
+  FileArea("UPLOADS", "New uploads");
+  AddFile("GAMES", "C.ZIP", 5, "A game");
+  AddFile("UPLOADS", "A.ZIP", 1000, "The A program");
+  AddFile("UPLOADS", "B.ZIP", 2000, "The B program");
+  const std::string good_areas = areas_;
+  RunResult r = Run(kAnnounceNew);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_EQ(Announcements().size(), 1u);
+  std::string known = KnownFiles();
+
+  const std::string uploads = dir_.path() + "files/UPLOADS";
+  const std::string heading = English(kMsgFileArea, {"UPLOADS"});
+  struct Case {
+    std::string wrong;  // the list and directory of UPLOADS, one of them misspelt
+    std::string report;
+  };
+  const Case cases[] = {
+      {uploads + "/files.bbs " + dir_.path() + "files/UPLOADZ",
+       English(kMsgFileDirectoryNotRead,
+               {"UPLOADS", dir_.path() + "files/UPLOADZ/", "2 (No such file or directory)"})},
+      {uploads + "/files.bsb " + uploads,
+       English(kMsgFileListNotRead,
+               {"UPLOADS", uploads + "/files.bsb", "2 (No such file or directory)"})},
+  };
+  int game = 0;
+  for (const Case& c : cases) {
+    // The other area goes on as usual: its new file is announced.
+    const std::string name = "GAME" + std::to_string(++game) + ".ZIP";
+    AddFile("GAMES", name, 7, "Another game");
+    areas_ = good_areas;
+    areas_.replace(areas_.find(uploads + "/files.bbs " + uploads), 2 * uploads.size() + 11,
+                   c.wrong);
+    r = Run(kAnnounceNew);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, English(kMsgErrorIn, {heading}) + "\n" + c.report + "\n");
+    std::vector<std::unique_ptr<Message>> messages = Announcements();
+    ASSERT_EQ(messages.size(), 1u + game);
+    EXPECT_EQ(BodyOf(*messages.back()),
+              (std::vector<std::string>{"New on the BBS:", "> Games (GAMES)", "",
+                                        EntryLine(name, Bytes(kDate, 7), "Another game"), "",
+                                        "-- " + MorvexVersion()}));
+    known += Known(name, 7, kWritten);
+    EXPECT_EQ(KnownFiles(), known) << c.wrong;
+
+    // INITPTR keeps the area's records in the same way.
+    r = Run(kAnnounceNew, {"-INITPTR"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err,
+              English(kMsgErrorIn, {English(kMsgPointerInitialisation)}) + "\n" + c.report + "\n");
+    EXPECT_EQ(KnownFiles(), known) << c.wrong;
+  }
+
+  // Corrected: nothing of the area is new.
+  areas_ = good_areas;
+  r = Run(kAnnounceNew);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Announcements().size(), 3u);
+  EXPECT_EQ(KnownFiles(), known);
+}
+
 TEST_F(FileFiltersE2eTest, BlockWithoutSelectStopsTheRunAfterTheWholeBlock) {
   FileArea("UPLOADS", "New uploads");
   AddFile("UPLOADS", "A.ZIP", 1000, "The A program");
