@@ -113,6 +113,10 @@ class Area {
   bool has_address = false;
   FidoAddress address;     // all zero unless has_address
   int32_t open_count = 0;  // outstanding OpenBase calls
+  // A filter's write into the base failed in this run (a full disk, a file
+  // size limit): it was reported once, and no filter writes into the area
+  // again until the run ends (filters/message_action.h).
+  bool filter_writes_stopped = false;
 
  private:
   bool Fail(uint16_t code);

@@ -60,10 +60,20 @@ void ParseTargetOptions(std::string rest, MessageAction* action) {
   }
 }
 
-void ReportWriteFailure(const Area& target) {
-  ReportError(g.config_location,
-              MessageText(kMsgCannotWriteIntoArea,
-                          Params({target.base->LastError().ToString(), target.tag, target.path})));
+// Writes `message` into the target; false when it was not written. The
+// first failure is reported and stops the target's writes for the rest of
+// the run: on a full disk every later message would fail the same way.
+bool WriteIntoTarget(Area& target, Message& message) {
+  if (target.filter_writes_stopped) return false;
+  if (!target.base->WriteMessage(message)) {
+    target.filter_writes_stopped = true;
+    ReportError(g.config_location,
+                MessageText(kMsgTargetWritesStopped, Params({target.base->LastError().ToString(),
+                                                             target.tag, target.path})));
+    return false;
+  }
+  NoteAreaWritten(target);
+  return true;
 }
 
 // True when the message was deleted; a failure is reported.
@@ -88,13 +98,8 @@ bool CopyMessage(MessageAction& action, Message& message, int32_t index, Area& a
   const uint32_t saved_attr = message.attr;
   if ((action.options & kActionPublic) != 0) message.attr &= ~uint32_t{kAttrPrivate};
   message.SetKludge("AREA:", area.tag);
-  bool done = false;
-  if (target.base->WriteMessage(message)) {
-    NoteAreaWritten(target);
-    done = !move || DeleteMessage(index, area, removed);
-  } else {
-    ReportWriteFailure(target);
-  }
+  const bool done =
+      WriteIntoTarget(target, message) && (!move || DeleteMessage(index, area, removed));
   message.attr = saved_attr;
   return done;
 }
@@ -130,12 +135,7 @@ bool ForwardMessage(MessageAction& action, const Message& message, Area& area) {
   // The forwarded text is the writer's, passed on as written.
   ExpandTemplateLines(forward->lines, 0, header_lines);
   target.FinishMessage(*forward);
-  if (!target.base->WriteMessage(*forward)) {
-    ReportWriteFailure(target);
-    return false;
-  }
-  NoteAreaWritten(target);
-  return true;
+  return WriteIntoTarget(target, *forward);
 }
 
 // The body lines, exactly as held (they carry their own CRs), into the file

@@ -103,14 +103,19 @@ void PrepareAction(MessageAction& action);
 //  - DELETE: deletes the message.
 //  - MOVETO: writes the message (private bit cleared with PUBLIC, kludge
 //    "AREA:" set to the scanned area's tag) into the target and deletes it;
-//    a refused write is reported (31) and the message stays. The message in
-//    memory gets its attributes back but keeps the kludge.
+//    when the write fails the message stays. The message in memory gets its
+//    attributes back but keeps the kludge.
 //  - COPYTO: the same without deleting.
 //  - FORWARDTO: writes a new message into the target from FROM (or
 //    ProgramId) to message 151, with the subject, the FORWARDHDR text and
 //    the body without its SEEN-BY and PATH lines, origin and tear lines
 //    defused with a '+' (" + Origin", "-+-"); the template variables are
 //    expanded in the FORWARDHDR lines only, never in the forwarded text.
+//  - The first write into a target that fails (a full disk) is reported
+//    (256: the reason, the area, its base) and sets the target's
+//    filter_writes_stopped: for the rest of the run MOVETO, COPYTO and
+//    FORWARDTO write nothing into it and report nothing more, and the
+//    messages stay in their areas.
 //  - ACK: report 32.
 //  - EXECUTE: runs the command line through the command interpreter. The
 //    message reaches the command only through its environment (MSGFROM,

@@ -114,7 +114,7 @@ TEST(FaultInjectionE2eTest, AFileSizeLimitIsAWriteErrorNotTheEndOfTheRun) {
                                   system.options());
   ASSERT_NE(r.exit_code, 128 + SIGXFSZ) << "killed by the file-size limit";
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_TRUE(Contains(r.err, English(kMsgCannotWriteIntoArea, {"27 (File too large)", "OUT",
+  EXPECT_TRUE(Contains(r.err, English(kMsgTargetWritesStopped, {"27 (File too large)", "OUT",
                                                                 system.options().cwd + "out"})))
       << r.err;
   EXPECT_EQ(system.Count("src"), 1);

@@ -317,10 +317,10 @@ TEST(MessageFiltersE2eTest, AMoveThatTheTargetRefusesKeepsTheMessage) {
   RunResult r = system.Run();
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(system.Subjects("src.sq"), (std::vector<std::string>{"one", "two"}));
-  const std::string refused = Report(
-      English(kMsgMessageArea, {"SRC"}),
-      English(kMsgCannotWriteIntoArea, {"27 (File too large)", "FULL", system.dir() / "full.sq"}));
-  EXPECT_EQ(r.err, refused + refused);
+  // Reported once: the second message is not tried.
+  EXPECT_EQ(r.err, Report(English(kMsgMessageArea, {"SRC"}),
+                          English(kMsgTargetWritesStopped,
+                                  {"27 (File too large)", "FULL", system.dir() / "full.sq"})));
   EXPECT_FALSE(Contains(system.Log(), English(kMsgMessagesMoved, {"1"})));
   EXPECT_EQ(system.LastRead("src.sq"), 2);
 }
