@@ -438,6 +438,10 @@ TEST_F(SquishDamageTest, DamagedFramesFailOnlyTheirOwnRead) {
       ASSERT_TRUE(base.Acquire()) << c.what;
       EXPECT_EQ(base.ReadMessage(2), nullptr) << c.what;
       EXPECT_EQ(base.LastError(), c.code) << c.what;
+      // A scan skips a damaged message, but stops at one still being written.
+      EXPECT_EQ(base.LastError().IsDamagedMessage(),
+                c.code != BaseError::kSquishMessageBeingWritten)
+          << c.what;
       EXPECT_EQ(base.ChangeAttributes(2, ~0u, kAttrSent), -1) << c.what;
       EXPECT_NE(base.ReadMessage(1), nullptr) << c.what;
       EXPECT_NE(base.ReadMessage(3), nullptr) << c.what;
