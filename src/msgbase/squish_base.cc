@@ -503,23 +503,45 @@ uint32_t SquishBase::TakeFreeFrame(uint32_t needed, FrameEdits& edits, FrameHead
   return 0;
 }
 
+bool SquishBase::EncodeMessageFrame(const Message& msg, uint32_t uid, MessageFrame* encoded) {
+  uint64_t control_length = 1;
+  for (const std::string& kludge : msg.kludges) control_length += kludge.size() + 1;
+  uint64_t text_length = 1;
+  for (const std::string& line : msg.lines) text_length += line.size();
+  const uint64_t message_length = kMessageHeaderSize + control_length + text_length;
+  if (message_length + kFrameHeaderSize > kMaxOffset) return false;
+  encoded->message_length = static_cast<uint32_t>(message_length);
+  encoded->control_length = static_cast<uint32_t>(control_length);
+
+  encoded->bytes.resize(kFrameHeaderSize + message_length);
+  uint8_t* p = encoded->bytes.data() + kFrameHeaderSize;
+  EncodeMessageHeader(msg, uid, p);
+  p += kMessageHeaderSize;
+  for (const std::string& kludge : msg.kludges) {
+    *p++ = 1;
+    p = std::copy(kludge.begin(), kludge.end(), p);
+  }
+  *p++ = 0;
+  for (const std::string& line : msg.lines) p = std::copy(line.begin(), line.end(), p);
+  *p = 0;
+  return true;
+}
+
 bool SquishBase::WriteMessage(Message& msg) {
   const bool apply_limit = TakeMessageLimitTurn();
   if (!CheckOpen()) return false;
   if (apply_limit) ApplyMessageLimit();
   msg.PrepareKludges(options_.program_id);
-
-  uint64_t control_length = 1;
-  for (const std::string& kludge : msg.kludges) control_length += kludge.size() + 1;
-  uint64_t text_length = 1;
-  for (const std::string& line : msg.lines) text_length += line.size();
-  uint64_t message_length = kMessageHeaderSize + control_length + text_length;
-  if (message_length + kFrameHeaderSize > kMaxOffset) {
+  MessageFrame encoded;
+  if (!EncodeMessageFrame(msg, header_.next_uid, &encoded)) {
     last_error_ = BaseError::FromFileError(EFBIG);
     return false;
   }
-  uint32_t needed = static_cast<uint32_t>(message_length);
+  return PlaceMessageFrame(encoded, IndexHash(msg.to, msg.attr));
+}
 
+bool SquishBase::PlaceMessageFrame(MessageFrame& encoded, uint32_t hash) {
+  const uint32_t needed = encoded.message_length;
   const BaseHeader saved = header_;
   FrameEdits edits;
   FrameHeader taken;
@@ -543,22 +565,10 @@ bool SquishBase::WriteMessage(Message& msg) {
   frame.prev = header_.last_frame;
   frame.frame_length = reused ? taken.frame_length : needed;
   frame.message_length = needed;
-  frame.control_length = static_cast<uint32_t>(control_length);
+  frame.control_length = encoded.control_length;
   frame.type = squish::kFrameBeingWritten;
-  uint32_t uid = header_.next_uid;
-
-  // Frame header (being written), message header, control area and text.
-  std::vector<uint8_t> image(kFrameHeaderSize + needed);
-  squish::EncodeFrameHeader(frame, image.data());
-  EncodeMessageHeader(msg, uid, image.data() + kFrameHeaderSize);
-  uint8_t* p = image.data() + kFrameHeaderSize + kMessageHeaderSize;
-  for (const std::string& kludge : msg.kludges) {
-    *p++ = 1;
-    p = std::copy(kludge.begin(), kludge.end(), p);
-  }
-  *p++ = 0;
-  for (const std::string& line : msg.lines) p = std::copy(line.begin(), line.end(), p);
-  *p = 0;
+  const uint32_t uid = header_.next_uid;
+  squish::EncodeFrameHeader(frame, encoded.bytes.data());
 
   FrameEdits undo;
   auto fail = [&]() {
@@ -567,7 +577,7 @@ bool SquishBase::WriteMessage(Message& msg) {
     return false;
   };
   if (reused) undo.push_back({offset, taken, frame});
-  if (!WriteAt(*data_file_, offset, image.data(), image.size())) return fail();
+  if (!WriteAt(*data_file_, offset, encoded.bytes.data(), encoded.bytes.size())) return fail();
   if (!CommitFrames(edits, &undo)) return fail();
 
   if (reused) {
@@ -580,7 +590,7 @@ bool SquishBase::WriteMessage(Message& msg) {
   header_.last_frame = offset;
   header_.next_uid = uid + 1;
 
-  IndexRecord record{offset, uid, IndexHash(msg.to, msg.attr)};
+  IndexRecord record{offset, uid, hash};
   if (!WriteIndexRecord(header_.message_count, record)) return fail();
   frame.type = squish::kFrameMessage;
   if (!WriteFrame(offset, frame)) return fail();

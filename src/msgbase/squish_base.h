@@ -85,6 +85,15 @@ class SquishBase : public MessageBase {
   bool Close() override;
 
  private:
+  // A message as its frame holds it, before the frame is placed: `bytes`
+  // leaves kFrameHeaderSize bytes for the frame header, then holds the
+  // message header, the control area and the text.
+  struct MessageFrame {
+    uint32_t message_length = 0;
+    uint32_t control_length = 0;
+    std::vector<uint8_t> bytes;
+  };
+
   // Frame headers an operation is about to rewrite: each as read and as it
   // is to be written. A deque, so pointers to entries stay valid.
   struct FrameEdit {
@@ -144,6 +153,15 @@ class SquishBase : public MessageBase {
   bool RemoveIndexRecord(uint32_t position);
   // Deletes the first message after SkipCount while the limit is reached.
   void ApplyMessageLimit();
+  // Encodes `msg` (its kludges and lines as they are) with unique
+  // identifier `uid`; false when the frame would not fit the format's
+  // 32-bit offsets.
+  static bool EncodeMessageFrame(const Message& msg, uint32_t uid, MessageFrame* encoded);
+  // Places `encoded` (identifier NextUid, index hash `hash`) as the new last
+  // message: the frame taken from the free chain or appended, its frame
+  // header filled in and written with the rest, the chain and the index
+  // updated. On failure the frames and the header are as they were.
+  bool PlaceMessageFrame(MessageFrame& encoded, uint32_t hash);
   // First fit along the free chain: a free frame of at least `needed` bytes
   // whose neighbours can be relinked, its unlinking recorded in `edits`.
   // 0 when none.
