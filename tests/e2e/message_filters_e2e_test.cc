@@ -760,17 +760,17 @@ TEST(MessageFiltersE2eTest, DamagedSquishBasesAreNamedWithTheirReasons) {
                                    "2004 (" + English(kMsgReasonSquishFrameSignature) + ")"})));
   EXPECT_EQ(system.Subjects("out.sq"), (std::vector<std::string>{"1", "3"}));
 
-  // The index file has lost its last record: the base cannot be opened.
+  // The index file has lost its last record: the base is set right when it
+  // is opened, which is reported once, and the run goes on.
   fs::resize_file(index, 2 * squish::kIndexRecordSize);
   r = system.Run();
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_TRUE(Contains(r.err, English(kMsgReasonSquishIndexTooShort))) << r.err;
-  EXPECT_TRUE(
-      Contains(r.err, Report(English(kMsgMessageBaseOfArea, {"TORN"}),
-                             English(kMsgCannotOpenBase,
-                                     {system.dir() / "torn.sq",
-                                      "2000 (" + English(kMsgReasonSquishIndexTooShort) + ")"}))))
-      << r.err;
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string repaired = English(kMsgSquishRepairedCount, {"2", "3"});
+  EXPECT_TRUE(Contains(r.err, English(kMsgMessageBaseOfArea, {"TORN"}))) << r.err;
+  EXPECT_TRUE(Contains(r.err, repaired)) << r.err;
+  r = system.Run();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_FALSE(Contains(r.err, repaired)) << r.err;
 }
 
 // Failures that used to pass in silence: a message that cannot be deleted,
