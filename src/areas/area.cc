@@ -190,6 +190,11 @@ bool Area::OpenBase() {
   BaseOptions options;
   options.lock_timeout_ms = g.settings.lock_timeout;
   options.program_id = g.program_id;
+  // A base set right when it is opened (a Squish base after an interrupted
+  // run) is reported once; the run goes on with it.
+  options.report = [this](const std::string& text) {
+    ReportError(MessageText(kMsgMessageBaseOfArea, tag), text);
+  };
   std::unique_ptr<MessageBase> created;
   const BaseError error = format == BaseType::kSquish ? SquishBase::Create(path, options, &created)
                                                       : MsgDirBase::Create(path, options, &created);

@@ -19,6 +19,7 @@
 #define MORVEX_MSGBASE_MESSAGE_BASE_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,10 @@ struct BaseOptions {
   // The PID kludge WriteMessage gives a message that has none (the
   // program's id); empty: none.
   std::string program_id;
+  // Where a base tells what it found wrong and set right on its own (a
+  // Squish base repaired when it is opened): one whole text that names the
+  // base. Empty: nobody is told.
+  std::function<void(const std::string& text)> report = nullptr;
 };
 
 class MessageBase {

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "msgbase/squish_hash.h"
+#include "msgbase/squish_repair.h"
+#include "msgbase/squish_survey.h"
 #include "platform/system_error.h"
 #include "support/coding.h"
 #include "support/text.h"
@@ -43,16 +45,6 @@ constexpr uint32_t kIndexWindowRecords = 256;
 // The lock that every Squish program takes on the data file.
 constexpr int64_t kBaseLockOffset = 0;
 constexpr int64_t kBaseLockLength = 1;
-
-// "AREA.SQD", "area.sqi", "Area.SqL" -> "AREA", "area", "Area".
-std::string StripSquishExtension(const std::string& path) {
-  size_t n = path.size();
-  if (n > 4 && path[n - 4] == '.' && UpperChar(path[n - 3]) == 'S' &&
-      UpperChar(path[n - 2]) == 'Q') {
-    return path.substr(0, n - 4);
-  }
-  return path;
-}
 
 // The stored text of a field as it is written (cut, and ended at a NUL).
 std::string_view StoredText(std::string_view text, size_t field_size) {
@@ -117,7 +109,7 @@ SquishBase::SquishBase(const std::string& path, const BaseOptions& options) : Me
     last_error_ = BaseError::FromFileError(platform::kErrorNotFound);
     return;
   }
-  base_path_ = StripSquishExtension(path);
+  base_path_ = squish::StripExtension(path);
   std::unique_ptr<SharedFile>* files[] = {&data_file_, &index_file_, &last_read_file_};
   const char* extensions[] = {".sqd", ".sqi", ".sql"};
   for (int i = 0; i < 3; ++i) {
@@ -168,20 +160,103 @@ bool SquishBase::Open() {
     header_on_disk_ = bytes;
   }
 
-  int64_t index_size = index_file_->Size();
-  if (index_size < 0) return fail(BaseError::FromFileError(index_file_->error()));
-  if (static_cast<uint64_t>(index_size) < uint64_t{kIndexRecordSize} * header_.message_count) {
-    return fail(BaseError::kSquishIndexTooShort);
-  }
-  // An end of data inside the header would let a new frame overwrite it.
-  if (static_cast<uint64_t>(data_size) < header_.end_of_data ||
-      header_.end_of_data < kBaseHeaderSize) {
-    return fail(BaseError::kSquishDataTooShort);
-  }
-  if (header_.high_message != header_.message_count) return fail(BaseError::kSquishCountMismatch);
   if (header_.frame_header_size != kFrameHeaderSize) {
     return fail(BaseError::kSquishBadFrameHeaderSize);
   }
+  int64_t index_size = index_file_->Size();
+  if (index_size < 0) return fail(BaseError::FromFileError(index_file_->error()));
+  if (!HeaderAgreesWithFiles(static_cast<uint64_t>(data_size), static_cast<uint64_t>(index_size)) &&
+      !Repair()) {
+    return fail(last_error_);
+  }
+  last_error_ = BaseError();
+  return true;
+}
+
+bool SquishBase::HeaderAgreesWithFiles(uint64_t data_size, uint64_t index_size) {
+  const BaseHeader& h = header_;
+  const uint64_t records = index_size / kIndexRecordSize;
+  if (records < h.message_count || h.high_message != h.message_count ||
+      h.end_of_data < kBaseHeaderSize || h.end_of_data > data_size) {
+    return false;
+  }
+  if ((h.first_free_frame == 0) != (h.last_free_frame == 0)) return false;
+  // Every operation ends with the index file holding the counted records
+  // alone: more are what an interrupted one (or another writer) left.
+  if (records > h.message_count) return false;
+  // The last two records must differ: a delete stopped between the index
+  // and the header repeats the last one.
+  const uint32_t count = h.message_count;
+  const uint32_t from = count >= 2 ? count - 2 : 0;
+  const uint32_t n = count - from;
+  uint8_t bytes[2 * kIndexRecordSize];
+  if (n > 0 && !ReadAt(*index_file_, uint64_t{from} * kIndexRecordSize, bytes, n * kIndexRecordSize)) {
+    return false;
+  }
+  auto record = [&](uint32_t position) {
+    return squish::DecodeIndexRecord(bytes + (position - from) * kIndexRecordSize);
+  };
+  if (count == 0) return h.first_frame == 0 && h.last_frame == 0 && FreeChainEndsAgree();
+  const IndexRecord last = record(count - 1);
+  if (last.frame_offset != h.last_frame || last.uid >= h.next_uid) return false;
+  if (count >= 2 && record(count - 2).frame_offset == last.frame_offset) return false;
+  IndexRecord first = record(from);
+  if (from != 0) {
+    uint8_t first_bytes[kIndexRecordSize];
+    if (!ReadAt(*index_file_, 0, first_bytes, sizeof first_bytes)) return false;
+    first = squish::DecodeIndexRecord(first_bytes);
+  }
+  if (first.frame_offset != h.first_frame) return false;
+  FrameHeader first_frame, last_frame;
+  return ReadFrame(h.first_frame, squish::kFrameMessage, &first_frame) && first_frame.prev == 0 &&
+         ReadFrame(h.last_frame, squish::kFrameMessage, &last_frame) && last_frame.next == 0 &&
+         FreeChainEndsAgree();
+}
+
+bool SquishBase::FreeChainEndsAgree() {
+  FrameHeader frame;
+  if (header_.first_free_frame != 0 &&
+      (!ReadFrame(header_.first_free_frame, squish::kFrameFree, &frame) || frame.prev != 0)) {
+    return false;
+  }
+  return header_.last_free_frame == 0 ||
+         (ReadFrame(header_.last_free_frame, squish::kFrameFree, &frame) && frame.next == 0);
+}
+
+bool SquishBase::Repair() {
+  squish::SquishSurvey survey;
+  const BaseError error = survey.Load(*data_file_, *index_file_);
+  if (!error.ok()) {
+    last_error_ = error;
+    return false;
+  }
+  const squish::RepairPlan plan = squish::PlanRepair(survey);
+  if (!plan.Changes()) return true;
+  // Frames first, then the index, then the header that counts them: a
+  // repair cut short is done again at the next open.
+  for (const auto& [offset, frame] : plan.frames) {
+    if (!WriteFrame(offset, frame)) return false;
+  }
+  if (!plan.index_records.empty()) {
+    std::vector<uint8_t> bytes(plan.index_records.size() * kIndexRecordSize);
+    for (size_t i = 0; i < plan.index_records.size(); ++i) {
+      squish::EncodeIndexRecord(plan.index_records[i], bytes.data() + i * kIndexRecordSize);
+    }
+    if (!WriteAt(*index_file_, uint64_t{plan.index_from} * kIndexRecordSize, bytes.data(),
+                 bytes.size())) {
+      return false;
+    }
+  }
+  if (plan.grow_data_to != 0 && !CutFile(*data_file_, plan.grow_data_to)) return false;
+  header_ = plan.header;
+  if (!CommitHeader()) return false;
+  if (plan.cut_index &&
+      !CutFile(*index_file_, uint64_t{header_.message_count} * kIndexRecordSize)) {
+    return false;
+  }
+  DropIndexWindow();
+  DropDataWindow();
+  if (plan.Repairs() && options_.report) options_.report(squish::RepairReport(plan, base_path_));
   return true;
 }
 
@@ -199,7 +274,38 @@ bool SquishBase::Close() {
   return true;
 }
 
+bool SquishBase::CommitHeader() {
+  const auto bytes = squish::EncodeBaseHeader(header_);
+  if (bytes == header_on_disk_) return true;
+  header_written_ = true;
+  if (!WriteAt(*data_file_, 0, bytes.data(), bytes.size())) return false;
+  header_on_disk_ = bytes;
+  return true;
+}
+
+void SquishBase::PutHeaderBack(const BaseHeader& saved) {
+  header_ = saved;
+  if (!header_written_) return;
+  header_written_ = false;
+  // Past WriteAt, so that the error which ended the operation stays its
+  // LastError. When even this fails, Close tries again.
+  const auto bytes = squish::EncodeBaseHeader(saved);
+  DropDataWindow();
+  if (data_file_->WriteAt(0, bytes.data(), bytes.size())) {
+    header_on_disk_ = bytes;
+  } else {
+    header_on_disk_.fill(0);
+  }
+}
+
 // --- Low-level access -------------------------------------------------------
+
+bool SquishBase::CutFile(SharedFile& file, uint64_t size) {
+  if (&file == data_file_.get()) DropDataWindow();
+  if (file.Seek(static_cast<int64_t>(size)) && file.Truncate()) return true;
+  last_error_ = BaseError::FromFileError(file.error());
+  return false;
+}
 
 bool SquishBase::ReadAt(SharedFile& file, uint64_t offset, void* buffer, size_t n) {
   if (file.ReadExactAt(static_cast<int64_t>(offset), buffer, n)) return true;
@@ -464,7 +570,12 @@ void SquishBase::ApplyMessageLimit() {
   }
 }
 
-uint32_t SquishBase::TakeFreeFrame(uint32_t needed, FrameEdits& edits, FrameHeader* taken) {
+uint32_t SquishBase::TakeFreeFrame(uint32_t needed, FrameEdits& edits, FrameHeader* taken,
+                                   uint32_t* before) {
+  // The chain is followed along its next links, and a frame taken is
+  // unlinked from the frame the walk came from: a prev link that an
+  // interrupted operation left pointing elsewhere misleads nothing.
+  uint32_t previous = 0;
   uint32_t offset = header_.first_free_frame;
   for (uint32_t steps = MaxFrames(); offset != 0 && steps > 0; --steps) {
     FrameHeader frame;
@@ -476,7 +587,7 @@ uint32_t SquishBase::TakeFreeFrame(uint32_t needed, FrameEdits& edits, FrameHead
       auto claims = [&](uint32_t other) {
         return other != 0 && uint64_t{other} + kFrameHeaderSize > offset && other < after;
       };
-      if (claims(frame.prev) || claims(frame.next) || claims(header_.last_frame)) return 0;
+      if (claims(previous) || claims(frame.next) || claims(header_.last_frame)) return 0;
       if (after < header_.end_of_data) {
         uint8_t signature[4];
         if (!ReadAt(*data_file_, after, signature, sizeof signature) ||
@@ -485,22 +596,48 @@ uint32_t SquishBase::TakeFreeFrame(uint32_t needed, FrameEdits& edits, FrameHead
         }
       }
       // The neighbours must be free frames too before anything is relinked.
-      if (frame.prev != 0) {
-        FrameHeader* prev = EditFrame(edits, frame.prev, squish::kFrameFree);
+      if (previous != 0) {
+        FrameHeader* prev = EditFrame(edits, previous, squish::kFrameFree);
         if (prev == nullptr) return 0;
         prev->next = frame.next;
       }
       if (frame.next != 0) {
         FrameHeader* next = EditFrame(edits, frame.next, squish::kFrameFree);
         if (next == nullptr) return 0;
-        next->prev = frame.prev;
+        next->prev = previous;
       }
       *taken = frame;
+      *before = previous;
       return offset;
     }
+    previous = offset;
     offset = frame.next;
   }
   return 0;
+}
+
+bool SquishBase::EncodeMessageFrame(const Message& msg, uint32_t uid, MessageFrame* encoded) {
+  uint64_t control_length = 1;
+  for (const std::string& kludge : msg.kludges) control_length += kludge.size() + 1;
+  uint64_t text_length = 1;
+  for (const std::string& line : msg.lines) text_length += line.size();
+  const uint64_t message_length = kMessageHeaderSize + control_length + text_length;
+  if (message_length + kFrameHeaderSize > kMaxOffset) return false;
+  encoded->message_length = static_cast<uint32_t>(message_length);
+  encoded->control_length = static_cast<uint32_t>(control_length);
+
+  encoded->bytes.resize(kFrameHeaderSize + message_length);
+  uint8_t* p = encoded->bytes.data() + kFrameHeaderSize;
+  EncodeMessageHeader(msg, uid, p);
+  p += kMessageHeaderSize;
+  for (const std::string& kludge : msg.kludges) {
+    *p++ = 1;
+    p = std::copy(kludge.begin(), kludge.end(), p);
+  }
+  *p++ = 0;
+  for (const std::string& line : msg.lines) p = std::copy(line.begin(), line.end(), p);
+  *p = 0;
+  return true;
 }
 
 bool SquishBase::WriteMessage(Message& msg) {
@@ -508,33 +645,35 @@ bool SquishBase::WriteMessage(Message& msg) {
   if (!CheckOpen()) return false;
   if (apply_limit) ApplyMessageLimit();
   msg.PrepareKludges(options_.program_id);
-
-  uint64_t control_length = 1;
-  for (const std::string& kludge : msg.kludges) control_length += kludge.size() + 1;
-  uint64_t text_length = 1;
-  for (const std::string& line : msg.lines) text_length += line.size();
-  uint64_t message_length = kMessageHeaderSize + control_length + text_length;
-  if (message_length + kFrameHeaderSize > kMaxOffset) {
+  MessageFrame encoded;
+  if (!EncodeMessageFrame(msg, header_.next_uid, &encoded)) {
     last_error_ = BaseError::FromFileError(EFBIG);
     return false;
   }
-  uint32_t needed = static_cast<uint32_t>(message_length);
+  return PlaceMessageFrame(encoded, IndexHash(msg.to, msg.attr));
+}
 
+bool SquishBase::PlaceMessageFrame(MessageFrame& encoded, uint32_t hash) {
+  const uint32_t needed = encoded.message_length;
   const BaseHeader saved = header_;
-  FrameEdits edits;
+  header_written_ = false;
+  // Everything that is to be rewritten is read and checked first.
+  FrameEdits unlink;
   FrameHeader taken;
-  uint32_t offset = TakeFreeFrame(needed, edits, &taken);
-  bool reused = offset != 0;
+  uint32_t taken_after = 0;
+  uint32_t offset = TakeFreeFrame(needed, unlink, &taken, &taken_after);
+  const bool reused = offset != 0;
   if (!reused) {
-    edits.clear();
+    unlink.clear();
     offset = header_.end_of_data;
     if (uint64_t{offset} + kFrameHeaderSize + needed > kMaxOffset) {
       last_error_ = BaseError::FromFileError(EFBIG);
       return false;
     }
   }
+  FrameEdits link;
   if (header_.last_frame != 0) {
-    FrameHeader* last = EditFrame(edits, header_.last_frame, squish::kFrameMessage);
+    FrameHeader* last = EditFrame(link, header_.last_frame, squish::kFrameMessage);
     if (last == nullptr) return false;
     last->next = offset;
   }
@@ -543,49 +682,52 @@ bool SquishBase::WriteMessage(Message& msg) {
   frame.prev = header_.last_frame;
   frame.frame_length = reused ? taken.frame_length : needed;
   frame.message_length = needed;
-  frame.control_length = static_cast<uint32_t>(control_length);
-  frame.type = squish::kFrameBeingWritten;
-  uint32_t uid = header_.next_uid;
+  frame.control_length = encoded.control_length;
+  frame.type = squish::kFrameMessage;
+  squish::EncodeFrameHeader(frame, encoded.bytes.data());
+  const uint32_t uid = header_.next_uid;
 
-  // Frame header (being written), message header, control area and text.
-  std::vector<uint8_t> image(kFrameHeaderSize + needed);
-  squish::EncodeFrameHeader(frame, image.data());
-  EncodeMessageHeader(msg, uid, image.data() + kFrameHeaderSize);
-  uint8_t* p = image.data() + kFrameHeaderSize + kMessageHeaderSize;
-  for (const std::string& kludge : msg.kludges) {
-    *p++ = 1;
-    p = std::copy(kludge.begin(), kludge.end(), p);
-  }
-  *p++ = 0;
-  for (const std::string& line : msg.lines) p = std::copy(line.begin(), line.end(), p);
-  *p = 0;
-
+  // Each step leaves files that a reader going by the header on disk finds
+  // sound (see the header comment for what each one leaves).
   FrameEdits undo;
+  bool record_written = false;
   auto fail = [&]() {
     UndoFrames(undo);
-    header_ = saved;
+    PutHeaderBack(saved);
+    // A record after the count would be taken for a message written but
+    // not counted at the next open (best effort, past CutFile so that the
+    // error which ended the operation stays its LastError).
+    if (record_written) {
+      DropIndexWindow();
+      index_file_->Seek(static_cast<int64_t>(uint64_t{saved.message_count} * kIndexRecordSize)) &&
+          index_file_->Truncate();
+    }
     return false;
   };
-  if (reused) undo.push_back({offset, taken, frame});
-  if (!WriteAt(*data_file_, offset, image.data(), image.size())) return fail();
-  if (!CommitFrames(edits, &undo)) return fail();
-
   if (reused) {
+    // A free frame leaves its chain, the header's ends included, before a
+    // byte of it is overwritten.
+    if (!CommitFrames(unlink, &undo)) return fail();
     if (header_.first_free_frame == offset) header_.first_free_frame = taken.next;
-    if (header_.last_free_frame == offset) header_.last_free_frame = taken.prev;
-  } else {
-    header_.end_of_data = offset + kFrameHeaderSize + needed;
+    if (header_.last_free_frame == offset) header_.last_free_frame = taken_after;
+    if (!CommitHeader()) return fail();
+    undo.push_back({offset, taken, frame});
   }
+  // The whole frame where no counted record and no link leads yet, then its
+  // index record after the counted ones, then the link from the last
+  // message, then the header that counts it.
+  if (!WriteAt(*data_file_, offset, encoded.bytes.data(), encoded.bytes.size())) return fail();
+  record_written = true;
+  if (!WriteIndexRecord(header_.message_count, IndexRecord{offset, uid, hash})) return fail();
+  if (!CommitFrames(link, &undo)) return fail();
+  if (!reused) header_.end_of_data = offset + kFrameHeaderSize + needed;
   if (header_.first_frame == 0) header_.first_frame = offset;
   header_.last_frame = offset;
   header_.next_uid = uid + 1;
-
-  IndexRecord record{offset, uid, IndexHash(msg.to, msg.attr)};
-  if (!WriteIndexRecord(header_.message_count, record)) return fail();
-  frame.type = squish::kFrameMessage;
-  if (!WriteFrame(offset, frame)) return fail();
   ++header_.message_count;
   ++header_.high_message;
+  if (!CommitHeader()) return fail();
+  header_written_ = false;
   last_error_ = BaseError();
   return true;
 }
@@ -620,9 +762,9 @@ int64_t SquishBase::ChangeAttributes(int32_t index, uint32_t and_mask, uint32_t 
   return old_attr;
 }
 
-bool SquishBase::RemoveIndexRecord(uint32_t position) {
+bool SquishBase::CloseUpIndex(uint32_t position) {
   DropIndexWindow();
-  uint32_t count = header_.message_count;
+  const uint32_t count = header_.message_count;
   std::vector<uint8_t> block;
   for (uint32_t from = position + 1; from < count;) {
     uint32_t n = std::min<uint32_t>(count - from, kIndexMoveRecords);
@@ -633,66 +775,93 @@ bool SquishBase::RemoveIndexRecord(uint32_t position) {
     }
     from += n;
   }
-  // Records past the count are stale whoever left them: the file ends after
-  // the last message, as a new base would.
-  SharedFile& index = *index_file_;
-  if (!index.Seek(static_cast<int64_t>(uint64_t{count - 1} * kIndexRecordSize)) ||
-      !index.Truncate()) {
-    last_error_ = BaseError::FromFileError(index.error());
-    return false;
-  }
   return true;
 }
 
 bool SquishBase::DeleteMessage(int32_t index) {
   if (!CheckOpen()) return false;
-  if (index < 1 || static_cast<uint32_t>(index) > header_.message_count) return false;
+  const uint32_t count = header_.message_count;
+  if (index < 1 || static_cast<uint32_t>(index) > count) return false;
+  const uint32_t position = static_cast<uint32_t>(index - 1);
   IndexRecord record;
   if (!ReadMessageRecord(index, &record)) return false;
-  uint32_t offset = record.frame_offset;
+  const uint32_t offset = record.frame_offset;
+  FrameHeader old;
+  if (!ReadFrame(offset, squish::kFrameMessage, &old)) return false;
+  // The neighbours are the messages before and after it in the index, which
+  // every reader goes by, whatever links an interrupted operation left.
+  uint32_t prev_offset = 0, next_offset = 0;
+  if (position > 0) {
+    if (!ReadMessageRecord(index - 1, &record)) return false;
+    prev_offset = record.frame_offset;
+  }
+  if (position + 1 < count) {
+    if (!ReadMessageRecord(index + 1, &record)) return false;
+    next_offset = record.frame_offset;
+  }
 
-  // Everything that is to be rewritten is read and checked first.
-  FrameEdits edits;
-  FrameHeader* frame = EditFrame(edits, offset, squish::kFrameMessage);
-  if (frame == nullptr) return false;
-  const FrameHeader old = *frame;
-  if (old.prev == offset || old.next == offset) {
+  // Everything that is to be rewritten is read and checked first, in the
+  // order it is written: the neighbours link past the frame before it
+  // becomes free, and it is free before the free chain's tail leads to it.
+  if (prev_offset == offset || next_offset == offset) {
     last_error_ = BaseError::kSquishFrameOutOfBounds;
     return false;
   }
-  if (old.prev != 0) {
-    FrameHeader* prev = EditFrame(edits, old.prev, squish::kFrameMessage);
+  FrameEdits edits;
+  if (prev_offset != 0) {
+    FrameHeader* prev = EditFrame(edits, prev_offset, squish::kFrameMessage);
     if (prev == nullptr) return false;
-    prev->next = old.next;
+    prev->next = next_offset;
   }
-  if (old.next != 0) {
-    FrameHeader* next = EditFrame(edits, old.next, squish::kFrameMessage);
+  if (next_offset != 0) {
+    FrameHeader* next = EditFrame(edits, next_offset, squish::kFrameMessage);
     if (next == nullptr) return false;
-    next->prev = old.prev;
+    next->prev = prev_offset;
   }
-  uint32_t free_tail = header_.last_free_frame;
+  const uint32_t free_tail = header_.last_free_frame;
+  FrameHeader freed = old;
+  freed.type = squish::kFrameFree;
+  freed.prev = free_tail;
+  freed.next = 0;
+  edits.push_back({offset, old, freed});
   if (free_tail != 0) {
     FrameHeader* tail = EditFrame(edits, free_tail, squish::kFrameFree);
     if (tail == nullptr) return false;
     tail->next = offset;
   }
-  frame = &edits.front().after;
-  frame->type = squish::kFrameFree;
-  frame->prev = free_tail;
-  frame->next = 0;
 
+  // The index closes up, then the header stops counting the message: from
+  // here on no reader reaches its frame. The index file is cut last, so
+  // that until the operation is complete the records after the count tell
+  // the next open to tidy what it left (squish_repair.h).
+  header_written_ = false;
+  BaseHeader saved = header_;
+  if (!CloseUpIndex(position)) return false;
+  if (position == 0) header_.first_frame = next_offset;
+  if (position + 1 == count) header_.last_frame = prev_offset;
+  --header_.message_count;
+  --header_.high_message;
+  if (!CommitHeader()) {
+    PutHeaderBack(saved);
+    return false;
+  }
+  // The message is gone whatever happens next: a failure below loses at
+  // most the room of its frame.
+  saved = header_;
+  header_written_ = false;
   FrameEdits undo;
-  if (!CommitFrames(edits, &undo) || !RemoveIndexRecord(static_cast<uint32_t>(index - 1))) {
+  if (!CommitFrames(edits, &undo)) {
     UndoFrames(undo);
     return false;
   }
-  if (header_.first_frame == offset) header_.first_frame = old.next;
-  if (header_.last_frame == offset) header_.last_frame = old.prev;
-  --header_.message_count;
-  --header_.high_message;
   header_.last_free_frame = offset;
   if (header_.first_free_frame == 0) header_.first_free_frame = offset;
-  return true;
+  if (!CommitHeader()) {
+    PutHeaderBack(saved);
+    return false;
+  }
+  header_written_ = false;
+  return CutFile(*index_file_, uint64_t{header_.message_count} * kIndexRecordSize);
 }
 
 int32_t SquishBase::GetLastRead(int32_t user_no) {

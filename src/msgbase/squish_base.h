@@ -6,17 +6,33 @@
 // Sharing: the three files are opened without denying anything to others.
 // Acquire() takes the one-byte lock at offset 0 of the data file that all
 // Squish software uses for mutual exclusion, waiting at most the options'
-// lock_timeout_ms, and holds it until the last Release(). While acquired, the
-// base header lives in memory; frames and index records are written at once,
-// the header when the base is released.
+// lock_timeout_ms, and holds it until the last Release().
 //
-// Damage: Open refuses a base whose header does not fit its files (codes
-// 2000-2003) and then writes nothing to it. An operation that meets a damaged
-// frame, index record or chain fails with a code (2004-2008 or a file error)
-// before it writes anything, and a write that fails part-way puts back the
-// frame headers and the base header as they were. No read allocates more
-// than the data file holds; no chain walk is longer than the number of
-// frames the data file can hold.
+// A process that dies: every operation writes the base header as its last
+// step, and each earlier step leaves files that a reader going by the
+// header on disk finds sound (what is not yet counted lies where no counted
+// record and no link leads):
+//  - a write appends the whole frame past the end of data (or, in a free
+//    frame, first unlinks it from the free chain, header included), then
+//    writes its index record after the counted ones, links the last message
+//    on to it, and writes the header that counts it;
+//  - a delete closes up the index (the last record then stands twice),
+//    writes the header that no longer counts the message, cuts the index
+//    file, links the neighbours past the frame, makes it free at the tail
+//    of the free chain, and writes the header that names the new tail;
+//  - an attribute change rewrites the message header, then the index hash.
+// Open() finds a header that disagrees with the index and frames (what an
+// interrupted operation or another writer leaves) from a few records and
+// frames, and then repairs the base from its index and frame chain
+// (squish_repair.h), reports it once through the options and goes on.
+//
+// Damage: Open refuses a base whose header cannot be read or whose frame
+// header size is not 28, and then writes nothing to it. An operation that
+// meets a damaged frame, index record or chain fails with a code (2004-2008
+// or a file error) before it writes anything, and a write that fails
+// part-way puts back the frame headers and the base header as they were. No
+// read allocates more than the data file holds; no chain walk is longer
+// than the number of frames the data file can hold.
 #ifndef MORVEX_MSGBASE_SQUISH_BASE_H_
 #define MORVEX_MSGBASE_SQUISH_BASE_H_
 
@@ -65,7 +81,8 @@ class SquishBase : public MessageBase {
   int64_t ChangeAttributes(int32_t index, uint32_t and_mask, uint32_t or_mask) override;
   // The frame joins the tail of the free chain; the index file is cut after
   // the last remaining record. Fails without a code when `index` is out of
-  // range.
+  // range. A failure once the header no longer counts the message leaves it
+  // deleted (false all the same): at worst its frame's room is lost.
   bool DeleteMessage(int32_t index) override;
   // Binary search of the index file for the last message whose identifier is
   // at most the stored one.
@@ -85,6 +102,15 @@ class SquishBase : public MessageBase {
   bool Close() override;
 
  private:
+  // A message as its frame holds it, before the frame is placed: `bytes`
+  // leaves kFrameHeaderSize bytes for the frame header, then holds the
+  // message header, the control area and the text.
+  struct MessageFrame {
+    uint32_t message_length = 0;
+    uint32_t control_length = 0;
+    std::vector<uint8_t> bytes;
+  };
+
   // Frame headers an operation is about to rewrite: each as read and as it
   // is to be written. A deque, so pointers to entries stay valid.
   struct FrameEdit {
@@ -97,6 +123,25 @@ class SquishBase : public MessageBase {
   // Positioned transfers; on failure last_error_ gets the file's error.
   bool ReadAt(SharedFile& file, uint64_t offset, void* buffer, size_t n);
   bool WriteAt(SharedFile& file, uint64_t offset, const void* buffer, size_t n);
+  // Sets the size of `file` (cut or grown with zeros).
+  bool CutFile(SharedFile& file, uint64_t size);
+
+  // Whether the header just read agrees with the files at the places an
+  // interrupted operation or another writer leaves them out of step: the
+  // sizes, the records at both ends of the count and the one after it, and
+  // the frames at both ends of the two chains. Reads a few records and
+  // frame headers, whatever the base's size.
+  bool HeaderAgreesWithFiles(uint64_t data_size, uint64_t index_size);
+  bool FreeChainEndsAgree();
+  // Sets the base right from its index and frames (squish_repair.h) and
+  // reports it through the options once. False with last_error_ when the
+  // files cannot be read or written.
+  bool Repair();
+  // Writes header_ when it differs from the header on disk.
+  bool CommitHeader();
+  // After a failed operation: header_ becomes `saved` and, when the
+  // operation had written its header already, the disk gets it back.
+  void PutHeaderBack(const squish::BaseHeader& saved);
 
   // `n` bytes of the data file at `offset`: from the window read ahead when
   // it holds them, else read into it (at least `n` bytes, `ahead` when the
@@ -139,15 +184,25 @@ class SquishBase : public MessageBase {
   // The most frames the data can hold: bounds every chain walk.
   uint32_t MaxFrames() const;
 
-  // Moves the index records after `position` down by one and cuts the file
-  // after the last remaining one.
-  bool RemoveIndexRecord(uint32_t position);
+  // Moves the counted index records after `position` down by one (the last
+  // one stays where it was too).
+  bool CloseUpIndex(uint32_t position);
   // Deletes the first message after SkipCount while the limit is reached.
   void ApplyMessageLimit();
+  // Encodes `msg` (its kludges and lines as they are) with unique
+  // identifier `uid`; false when the frame would not fit the format's
+  // 32-bit offsets.
+  static bool EncodeMessageFrame(const Message& msg, uint32_t uid, MessageFrame* encoded);
+  // Places `encoded` (identifier NextUid, index hash `hash`) as the new last
+  // message: the frame taken from the free chain or appended, its frame
+  // header filled in and written with the rest, the chain and the index
+  // updated. On failure the frames and the header are as they were.
+  bool PlaceMessageFrame(MessageFrame& encoded, uint32_t hash);
   // First fit along the free chain: a free frame of at least `needed` bytes
-  // whose neighbours can be relinked, its unlinking recorded in `edits`.
-  // 0 when none.
-  uint32_t TakeFreeFrame(uint32_t needed, FrameEdits& edits, squish::FrameHeader* taken);
+  // whose neighbours can be relinked, its unlinking recorded in `edits`,
+  // *before the free frame the walk came from (0: none). 0 when none.
+  uint32_t TakeFreeFrame(uint32_t needed, FrameEdits& edits, squish::FrameHeader* taken,
+                         uint32_t* before);
 
   std::string base_path_;
   std::unique_ptr<SharedFile> data_file_;
@@ -157,6 +212,8 @@ class SquishBase : public MessageBase {
   squish::BaseHeader header_;
   // The header bytes as last read or written: Close writes only a changed one.
   std::array<uint8_t, squish::kBaseHeaderSize> header_on_disk_{};
+  // Whether the operation under way has written the header.
+  bool header_written_ = false;
   // The window over the data file that message frames are read into, reused
   // so that reading needs no new memory per message: buffer_ holds
   // data_window_fill_ bytes of the file from data_window_offset_. Valid only

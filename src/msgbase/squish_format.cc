@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "support/text.h"
+
 namespace morvex::squish {
 namespace {
 
@@ -9,6 +11,15 @@ constexpr int kDosFirstYear = 1980;
 constexpr int kDosLastYear = 1980 + 127;
 
 }  // namespace
+
+std::string StripExtension(const std::string& path) {
+  const size_t n = path.size();
+  if (n > 4 && path[n - 4] == '.' && UpperChar(path[n - 3]) == 'S' &&
+      UpperChar(path[n - 2]) == 'Q') {
+    return path.substr(0, n - 4);
+  }
+  return path;
+}
 
 BaseHeader NewBaseHeader(std::string_view base_name) {
   BaseHeader header;

@@ -34,6 +34,11 @@
 
 namespace morvex::squish {
 
+// The base name of the three files: `path` without an extension ".SQ?" in
+// any case ("AREA.SQD", "area.sqi", "Area.SqL" give "AREA", "area", "Area";
+// "notes.txt" stays as it is).
+std::string StripExtension(const std::string& path);
+
 // --- Base header (offset 0 of the data file) ------------------------------
 
 inline constexpr size_t kBaseHeaderSize = 256;

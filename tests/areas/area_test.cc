@@ -274,8 +274,8 @@ TEST_F(AreaTest, OpenBaseFailures) {
                       Params({Path("missing/echo"),
                               BaseError::FromFileError(platform::kErrorNotFound).ToString()}))));
 
-  // A base whose header does not fit its files cannot be acquired: reported,
-  // and the area stays closed.
+  // A base whose header cannot be repaired (frame header size 0) cannot be
+  // acquired: reported, and the area stays closed.
   dir().Write("damaged.sqd", std::string(300, '\0'));
   dir().Write("damaged.sqi", "");
   area = Parse("AREA DAMAGED \"Damaged\" ME " + Path("damaged"));
@@ -288,7 +288,7 @@ TEST_F(AreaTest, OpenBaseFailures) {
             Report(MessageText(kMsgMessageBaseOfArea, "DAMAGED"),
                    MessageText(kMsgCannotOpenBase,
                                Params({Path("damaged"),
-                                       BaseError(BaseError::kSquishDataTooShort).ToString()}))));
+                                       BaseError(BaseError::kSquishBadFrameHeaderSize).ToString()}))));
 }
 
 TEST_F(AreaTest, NewMessagesCarryTheAreasIdentity) {

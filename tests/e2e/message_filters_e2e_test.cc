@@ -764,17 +764,17 @@ TEST(MessageFiltersE2eTest, DamagedSquishBasesAreNamedWithTheirReasons) {
                                    "2004 (" + English(kMsgReasonSquishFrameSignature) + ")"})));
   EXPECT_EQ(system.Subjects("out.sq"), (std::vector<std::string>{"1", "3"}));
 
-  // The index file has lost its last record: the base cannot be opened.
+  // The index file has lost its last record: the base is set right when it
+  // is opened, which is reported once, and the run goes on.
   fs::resize_file(index, 2 * squish::kIndexRecordSize);
   r = system.Run();
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_TRUE(Contains(r.err, English(kMsgReasonSquishIndexTooShort))) << r.err;
-  EXPECT_TRUE(
-      Contains(r.err, Report(English(kMsgMessageBaseOfArea, {"TORN"}),
-                             English(kMsgCannotOpenBase,
-                                     {system.dir() / "torn.sq",
-                                      "2000 (" + English(kMsgReasonSquishIndexTooShort) + ")"}))))
-      << r.err;
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string repaired = English(kMsgSquishRepairedCount, {"2", "3"});
+  EXPECT_TRUE(Contains(r.err, English(kMsgMessageBaseOfArea, {"TORN"}))) << r.err;
+  EXPECT_TRUE(Contains(r.err, repaired)) << r.err;
+  r = system.Run();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_FALSE(Contains(r.err, repaired)) << r.err;
 }
 
 // Failures that used to pass in silence: a message that cannot be deleted,
@@ -787,22 +787,24 @@ TEST(MessageFiltersE2eTest, AFailedDeleteAndAFailedPositionAreReported) {
       "BEGINFILTER Kill\nSCAN LINKS\nINCLUDE \"x\"\nACTION DELETE\nENDFILTER\n"
       "BEGINFILTER Look\nSCAN HELD\nINCLUDE \"x\"\n"
       "ACTION EXECUTE \"rm held/lastread && mkdir held/lastread\"\nENDFILTER\n");
-  system.Put("links.sq", {{"1", {"x"}}});
+  system.Put("links.sq", {{"1", {"x"}}, {"2", {"y"}}, {"3", {"y"}}});
   system.Put("held", {{"1", {"x"}}});
-  // The frame of the message names a next frame inside the base header:
-  // it reads well, but unlinking it fails.
-  PutFileU32(system.dir() / "links.sq.sqd",
-             FileU32(system.dir() / "links.sq.sqi", 0) + squish::kFrameNextOffset, 8);
+  // The frame of the second message is no message frame any more: the first
+  // reads well, but unlinking it from its neighbour fails.
+  morvex::testing::PutFileU16(system.dir() / "links.sq.sqd",
+                              FileU32(system.dir() / "links.sq.sqi", squish::kIndexRecordSize) +
+                                  squish::kFrameTypeOffset,
+                              squish::kFrameBeingWritten);
   // While HELD is scanned, its LastRead file becomes a directory.
 
   RunResult r = system.Run();
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(system.Subjects("links.sq"), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(system.Open("links.sq")->Count(), 3);
   EXPECT_TRUE(Contains(
       r.err, Report(English(kMsgMessageArea, {"LINKS"}),
                     English(kMsgCannotDeleteMessage,
                             {"1", system.dir() / "links.sq",
-                             "2008 (" + English(kMsgReasonSquishFrameOutOfBounds) + ")"}))))
+                             "2005 (" + English(kMsgReasonSquishFrameType) + ")"}))))
       << r.err;
   EXPECT_TRUE(
       Contains(r.err, Report(English(kMsgMessageArea, {"HELD"}),

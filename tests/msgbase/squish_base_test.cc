@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "config/globals.h"
+#include "config/message_catalog.h"
+#include "config/run_state_guard.h"  // tests/config
 #include "msgbase/squish_hash.h"
 #include "msgbase/squish_test_util.h"
 #include "platform/system_error.h"
@@ -20,6 +22,7 @@
 #include "testutil/child_process.h"
 #include "testutil/classic_lock.h"
 #include "testutil/file_change_recorder.h"
+#include "testutil/run_morvex.h"
 #include "testutil/same_message.h"
 #include "testutil/temp_dir.h"
 
@@ -366,23 +369,78 @@ TEST_F(SquishBaseTest, AcquireWaitsForTheLockOfAnotherProgramThenFails) {
   EXPECT_EQ(FileBytes(Sqd()), before);  // an unchanged header is not rewritten
 }
 
-TEST_F(SquishBaseTest, OpenRefusesHeadersThatDoNotFitTheFiles) {
-  WriteMessages(2);
+TEST_F(SquishBaseTest, OpenRepairsAHeaderThatDisagreesWithTheIndexAndFrames) {
+  WriteMessages(3);
   const uint32_t end = FileU32(Sqd(), kEndOfDataOffset);
+  const uint32_t third = FrameOf(3);
+  struct Case {
+    const char* what;
+    std::function<void(SquishBaseTest*)> damage;
+    std::vector<std::string> found;
+    const char* reported;  // a piece of the one report
+  };
+  const Case cases[] = {
+      {"count too high", [](SquishBaseTest* t) {
+         PutFileU32(t->Sqd(), kMessageCountOffset, 5);
+         PutFileU32(t->Sqd(), kHighMessageOffset, 5);
+       }, {"1", "2", "3"}, "message count 3 (was 5)"},
+      {"count too low (a write not yet counted)", [](SquishBaseTest* t) {
+         PutFileU32(t->Sqd(), kMessageCountOffset, 2);
+         PutFileU32(t->Sqd(), kHighMessageOffset, 2);
+         PutFileU32(t->Sqd(), kNextUidOffset, 3);
+       }, {"1", "2", "3"}, "written but not yet counted"},
+      {"index cut inside a record", [](SquishBaseTest* t) { CutFile(t->Sqi(), 23); }, {"1"},
+       "message count 1 (was 3)"},
+      {"data cut inside the last frame", [&](SquishBaseTest* t) { CutFile(t->Sqd(), end - 1); },
+       {"1", "2", "3"}, "has been repaired"},
+      {"end of data inside the header",
+       [](SquishBaseTest* t) { PutFileU32(t->Sqd(), kEndOfDataOffset, 100); }, {"1", "2", "3"},
+       "end of data"},
+      {"highest number", [](SquishBaseTest* t) { PutFileU32(t->Sqd(), kHighMessageOffset, 7); },
+       {"1", "2", "3"}, "highest message number 3 (was 7)"},
+      {"last frame", [&](SquishBaseTest* t) { PutFileU32(t->Sqd(), kLastFrameOffset, 256); },
+       {"1", "2", "3"}, "links"},
+      {"last frame left being written",
+       [&](SquishBaseTest* t) { morvex::testing::PutFileU16(t->Sqd(), third + 24, kFrameBeingWritten); },
+       {"1", "2", "3"}, "being written completed"},
+  };
+  morvex::testing::RunStateGuard state;
+  CloseMessageFile();
+  g.program_dir = morvex::testing::BuildDir() + "/";
+  g.settings.language = kEnglish;
+  const std::string good_data = FileBytes(Sqd());
+  const std::string good_index = FileBytes(Sqi());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_.Write("area.sqd", good_data);
+    dir_.Write("area.sqi", good_index);
+    c.damage(this);
+    std::vector<std::string> reports;
+    BaseOptions options;
+    options.report = [&](const std::string& text) { reports.push_back(text); };
+    for (int open = 0; open < 2; ++open) {
+      SquishBase base(base_, options);
+      ASSERT_TRUE(base.Acquire()) << base.LastError();
+      EXPECT_EQ(Subjects(base), c.found);
+      Message msg = NewMessage("after");
+      ASSERT_TRUE(base.WriteMessage(msg));
+      EXPECT_EQ(base.ReadMessage(base.Count())->subject, "after");
+      ASSERT_TRUE(base.DeleteMessage(base.Count()));
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find(base_), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find(c.reported), std::string::npos) << reports[0];
+  }
+}
+
+TEST_F(SquishBaseTest, OpenRefusesWhatItCannotRepairAndWritesNothing) {
+  WriteMessages(2);
   struct Case {
     const char* what;
     std::function<void(SquishBaseTest*)> damage;
     BaseError code;
   };
   const Case cases[] = {
-      {"index short", [](SquishBaseTest* t) { CutFile(t->Sqi(), 23); },
-       BaseError::kSquishIndexTooShort},
-      {"data short", [&](SquishBaseTest* t) { CutFile(t->Sqd(), end - 1); },
-       BaseError::kSquishDataTooShort},
-      {"end in header", [](SquishBaseTest* t) { PutFileU32(t->Sqd(), kEndOfDataOffset, 100); },
-       BaseError::kSquishDataTooShort},
-      {"high message", [](SquishBaseTest* t) { PutFileU32(t->Sqd(), kHighMessageOffset, 3); },
-       BaseError::kSquishCountMismatch},
       {"frame header size",
        [](SquishBaseTest* t) { morvex::testing::PutFileU16(t->Sqd(), kFrameHeaderSizeOffset, 26); },
        BaseError::kSquishBadFrameHeaderSize},
@@ -655,27 +713,25 @@ TEST_F(SquishBaseTest, ChangeAttributesRewritesOnlyAChangeAndKeepsTheReadBitInTh
 }
 
 TEST_F(SquishBaseTest, AFailedWriteLeavesTheBaseAsItWas) {
-  // A free frame at 256, then the last message frame; 60 index records, so
-  // that the next index record lies beyond the file size limit set below
-  // while every frame write stays under it.
-  SquishImage image;
-  FrameHeader free_frame;
-  free_frame.type = kFrameFree;
-  free_frame.frame_length = 400;
-  const uint32_t free_offset = image.AddFrame(free_frame, "");
-  std::string body = morvex::testing::MessageHeaderBytes(0, "a", "b", "c", 60) + '\0' + '\0';
-  FrameHeader last;
-  last.message_length = last.frame_length = static_cast<uint32_t>(body.size());
-  last.control_length = 1;
-  const uint32_t last_offset = image.AddFrame(last, body);
-  for (uint32_t uid = 1; uid <= 60; ++uid) image.AddIndex(last_offset, uid);
-  image.header.message_count = image.header.high_message = 60;
-  image.header.next_uid = 61;
-  image.header.first_frame = image.header.last_frame = last_offset;
-  image.header.first_free_frame = image.header.last_free_frame = free_offset;
-  image.Write(base_);
+  // A long first message, deleted: its free frame at 256 takes the next
+  // message, whose index record lies beyond the file size limit set below
+  // while the frame writes stay under it.
+  {
+    SquishBase base(base_);
+    ASSERT_TRUE(base.Acquire());
+    Message first = NewMessage("long", "Joe User", std::vector<std::string>(10, std::string(40, 'x') + "\r"));
+    ASSERT_TRUE(base.WriteMessage(first));
+    for (int i = 2; i <= 60; ++i) {
+      Message msg = NewMessage(std::to_string(i));
+      ASSERT_TRUE(base.WriteMessage(msg));
+    }
+    ASSERT_TRUE(base.DeleteMessage(1));
+  }
+  const uint32_t free_offset = 256;
+  ASSERT_EQ(FileU32(Sqd(), kFirstFreeFrameOffset), free_offset);
   const std::string before = FileBytes(Sqd());
-  ASSERT_LT(last_offset + 28, 720u);
+  const std::string index_before = FileBytes(Sqi());
+  ASSERT_EQ(index_before.size(), 59u * kIndexRecordSize);
 
   SquishBase base(base_);
   ASSERT_TRUE(base.Acquire());
@@ -683,7 +739,7 @@ TEST_F(SquishBaseTest, AFailedWriteLeavesTheBaseAsItWas) {
   struct rlimit saved;
   getrlimit(RLIMIT_FSIZE, &saved);
   struct rlimit limit = saved;
-  limit.rlim_cur = 720;
+  limit.rlim_cur = 59 * kIndexRecordSize;
   auto old_handler = signal(SIGXFSZ, SIG_IGN);
   setrlimit(RLIMIT_FSIZE, &limit);
   Message msg = NewMessage("fails");
@@ -694,16 +750,18 @@ TEST_F(SquishBaseTest, AFailedWriteLeavesTheBaseAsItWas) {
   EXPECT_FALSE(written);
   EXPECT_EQ(base.LastError(), BaseError::FromFileError(EFBIG));
   EXPECT_EQ(EncodeBaseHeader(base.Header()), EncodeBaseHeader(header));
-  EXPECT_EQ(base.Count(), 60);
+  EXPECT_EQ(base.Count(), 59);
   base.Release();
+  EXPECT_EQ(FileBytes(Sqi()), index_before);
   std::string after = FileBytes(Sqd());
   ASSERT_EQ(after.size(), before.size());
   // Everything but the free frame's unused room is as it was: the frames
   // rewritten before the failing index write are back.
   const size_t room = free_offset + 28;
-  EXPECT_NE(after.substr(room, 400), before.substr(room, 400));
+  const size_t free_room = FrameAt(free_offset).frame_length;
+  EXPECT_NE(after.substr(room, free_room), before.substr(room, free_room));
   EXPECT_EQ(after.substr(0, room), before.substr(0, room));
-  EXPECT_EQ(after.substr(room + 400), before.substr(room + 400));
+  EXPECT_EQ(after.substr(room + free_room), before.substr(room + free_room));
 }
 
 TEST_F(SquishBaseTest, AWriteThatRunsOutOfSpaceAtAnyPointLeavesTheBaseAsItWas) {

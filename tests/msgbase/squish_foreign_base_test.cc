@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "msgbase/squish_base.h"
+#include "msgbase/squish_check.h"
 #include "msgbase/squish_test_util.h"
 #include "support/shared_file.h"
 #include "testutil/temp_dir.h"
@@ -248,7 +249,7 @@ TEST_F(SquishForeignBaseTest, WriteTakesTheFirstFreeFrameThatFitsAndKeepsItsSpar
   EXPECT_EQ(subjects, (Lines{"one", "two", "middle", "large", "appended"}));
 }
 
-TEST_F(SquishForeignBaseTest, DamagedFreeChainsEndTheSearchWithoutHangingOrWriting) {
+TEST_F(SquishForeignBaseTest, DamagedFreeChainsAreRepairedOnOpenWithoutHanging) {
   struct Case {
     const char* what;
     std::function<void(SquishImage&)> damage;
@@ -289,24 +290,24 @@ TEST_F(SquishForeignBaseTest, DamagedFreeChainsEndTheSearchWithoutHangingOrWriti
     c.damage(image);
     AddPlainMessage(image, "two");
     image.Write(dir / "area");
-    const std::string before = FileBytes(dir / "area.sqd");
-    const uint32_t end = image.header.end_of_data;
-
-    SquishBase base(dir / "area");
-    ASSERT_TRUE(base.Acquire()) << c.what;
-    Message msg = NewMessage("new");
-    ASSERT_TRUE(base.WriteMessage(msg)) << c.what;
-    EXPECT_EQ(FileU32(dir / "area.sqi", 2 * kIndexRecordSize), end) << c.what;
-    EXPECT_EQ(base.Header().first_free_frame, image.header.first_free_frame);
-    EXPECT_EQ(base.Header().last_free_frame, image.header.last_free_frame);
-    base.Release();
-    std::string after = FileBytes(dir / "area.sqd");
-    // Only the last frame's next link and the header changed before the end.
-    uint32_t link = image.header.last_frame + kFrameNextOffset;
-    EXPECT_EQ(after.substr(kBaseHeaderSize, link - kBaseHeaderSize),
-              before.substr(kBaseHeaderSize, link - kBaseHeaderSize))
-        << c.what;
-    EXPECT_EQ(after.substr(link + 4, end - link - 4), before.substr(link + 4, end - link - 4));
+    int reports = 0;
+    BaseOptions options;
+    options.report = [&](const std::string&) { ++reports; };
+    {
+      SquishBase base(dir / "area", options);
+      ASSERT_TRUE(base.Acquire()) << c.what;
+      Message msg = NewMessage("new");
+      ASSERT_TRUE(base.WriteMessage(msg)) << c.what;
+      std::vector<std::string> subjects;
+      for (int i = 1; i <= base.Count(); ++i) {
+        auto read = base.ReadMessage(i);
+        subjects.push_back(read ? read->subject : "?");
+      }
+      EXPECT_EQ(subjects, (Lines{"one", "two", "new"})) << c.what;
+    }
+    EXPECT_EQ(reports, 1) << c.what;
+    const BaseCheck check = CheckSquishBase(dir / "area", 0);
+    EXPECT_TRUE(check.sound()) << c.what << ": " << check.problems.front();
   }
 }
 
@@ -339,7 +340,7 @@ TEST_F(SquishForeignBaseTest, AFreeFrameWhoseLengthRunsIntoOtherFramesIsNotTaken
   }
 }
 
-TEST_F(SquishForeignBaseTest, StaleIndexRecordsBeyondTheCountAreIgnoredAndCutAway) {
+TEST_F(SquishForeignBaseTest, StaleIndexRecordsBeyondTheCountAreCutAwayOnOpen) {
   SquishImage image;
   AddPlainMessage(image, "one");
   AddPlainMessage(image, "two");
@@ -347,14 +348,19 @@ TEST_F(SquishForeignBaseTest, StaleIndexRecordsBeyondTheCountAreIgnoredAndCutAwa
   image.AddIndex(0x7FFFFFFF, 78);  // stale and pointing nowhere
   image.Write(base_);
 
-  SquishBase base(base_);
+  int reports = 0;
+  BaseOptions options;
+  options.report = [&](const std::string&) { ++reports; };
+  SquishBase base(base_, options);
   ASSERT_TRUE(base.Acquire());
+  EXPECT_EQ(reports, 0);  // nothing a sysop needs to hear of
   EXPECT_EQ(base.Count(), 2);
+  EXPECT_EQ(FileBytes(Sqi()).size(), 2 * kIndexRecordSize);
   EXPECT_EQ(base.ReadMessage(3), nullptr);
   Message msg = NewMessage("three");
   ASSERT_TRUE(base.WriteMessage(msg));
   EXPECT_EQ(FileU32(Sqi(), 2 * kIndexRecordSize + kIndexUidOffset), 3u);
-  EXPECT_EQ(FileU32(Sqi(), 3 * kIndexRecordSize + kIndexUidOffset), 78u);
+  EXPECT_EQ(FileBytes(Sqi()).size(), 3 * kIndexRecordSize);
   ASSERT_NE(base.ReadMessage(3), nullptr);
   EXPECT_EQ(base.ReadMessage(3)->subject, "three");
 
@@ -438,6 +444,10 @@ TEST_F(SquishDamageTest, DamagedFramesFailOnlyTheirOwnRead) {
       ASSERT_TRUE(base.Acquire()) << c.what;
       EXPECT_EQ(base.ReadMessage(2), nullptr) << c.what;
       EXPECT_EQ(base.LastError(), c.code) << c.what;
+      // A scan skips a damaged message, but stops at one still being written.
+      EXPECT_EQ(base.LastError().IsDamagedMessage(),
+                c.code != BaseError::kSquishMessageBeingWritten)
+          << c.what;
       EXPECT_EQ(base.ChangeAttributes(2, ~0u, kAttrSent), -1) << c.what;
       EXPECT_NE(base.ReadMessage(1), nullptr) << c.what;
       EXPECT_NE(base.ReadMessage(3), nullptr) << c.what;
@@ -447,12 +457,17 @@ TEST_F(SquishDamageTest, DamagedFramesFailOnlyTheirOwnRead) {
   }
 }
 
-TEST_F(SquishDamageTest, WritesAndDeletesThatMeetDamageChangeNothing) {
+TEST_F(SquishDamageTest, WritesAndDeletesNearDamageLoseNoReadableMessage) {
+  // Links and header fields that disagree with the index are set right when
+  // the base is opened, or do not matter since a delete relinks the
+  // neighbours it finds in the index; a damaged frame that the operation
+  // has to rewrite stops it before it writes anything.
   struct Case {
     const char* what;
     std::function<void()> damage;
     std::function<bool(SquishBase&)> operation;
-    BaseError code;
+    bool done;
+    Lines after;
   };
   auto write = [](SquishBase& base) {
     Message msg = NewMessage("new");
@@ -460,39 +475,40 @@ TEST_F(SquishDamageTest, WritesAndDeletesThatMeetDamageChangeNothing) {
   };
   auto delete_second = [](SquishBase& base) { return base.DeleteMessage(2); };
   const Case cases[] = {
-      {"last frame signature", [&] { FlipFileByte(Sqd(), frame_[3]); }, write,
-       BaseError::kSquishBadFrameSignature},
-      {"last frame free", [&] { PutFileU16(Sqd(), frame_[3] + kFrameTypeOffset, 1); }, write,
-       BaseError::kSquishBadFrameType},
-      {"last frame past the end", [&] { PutFileU32(Sqd(), kLastFrameOffset, end_); }, write,
-       BaseError::kSquishFrameOutOfBounds},
-      {"next frame signature", [&] { FlipFileByte(Sqd(), frame_[3] + 2); }, delete_second,
-       BaseError::kSquishBadFrameSignature},
+      {"last frame signature", [&] { FlipFileByte(Sqd(), frame_[3]); }, write, true,
+       {"one", "two", "?", "new"}},
+      {"last frame past the end", [&] { PutFileU32(Sqd(), kLastFrameOffset, end_); }, write, true,
+       {"one", "two", "three", "new"}},
+      {"next frame signature", [&] { FlipFileByte(Sqd(), frame_[3] + 2); }, delete_second, false,
+       {"one", "two", "?"}},
       {"previous frame being written", [&] { PutFileU16(Sqd(), frame_[1] + kFrameTypeOffset, 3); },
-       delete_second, BaseError::kSquishBadFrameType},
+       delete_second, true, {"one", "three"}},
       {"free tail on a message frame", [&] { PutFileU32(Sqd(), kLastFreeFrameOffset, frame_[1]); },
-       delete_second, BaseError::kSquishBadFrameType},
+       delete_second, true, {"one", "three"}},
       {"frame linked to itself",
-       [&] { PutFileU32(Sqd(), frame_[2] + kFrameNextOffset, frame_[2]); }, delete_second,
-       BaseError::kSquishFrameOutOfBounds},
+       [&] { PutFileU32(Sqd(), frame_[2] + kFrameNextOffset, frame_[2]); }, delete_second, true,
+       {"one", "three"}},
       {"previous link past the end",
-       [&] { PutFileU32(Sqd(), frame_[2] + kFramePrevOffset, end_ + 28); }, delete_second,
-       BaseError::kSquishFrameOutOfBounds},
+       [&] { PutFileU32(Sqd(), frame_[2] + kFramePrevOffset, end_ + 28); }, delete_second, true,
+       {"one", "three"}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     Restore();
     c.damage();
-    const std::string data = FileBytes(Sqd());
-    const std::string index = FileBytes(Sqi());
-    {
+    for (int open = 0; open < 2; ++open) {
       SquishBase base(base_);
-      ASSERT_TRUE(base.Acquire()) << c.what;
-      EXPECT_FALSE(c.operation(base)) << c.what;
-      EXPECT_EQ(base.LastError(), c.code) << c.what;
-      EXPECT_EQ(base.Count(), 3) << c.what;
+      ASSERT_TRUE(base.Acquire());
+      if (open == 0) {
+        EXPECT_EQ(c.operation(base), c.done);
+      }
+      Lines subjects;
+      for (int i = 1; i <= base.Count(); ++i) {
+        auto read = base.ReadMessage(i);
+        subjects.push_back(read ? read->subject : "?");
+      }
+      EXPECT_EQ(subjects, c.after);
     }
-    EXPECT_EQ(FileBytes(Sqd()), data) << c.what;
-    EXPECT_EQ(FileBytes(Sqi()), index) << c.what;
   }
 }
 
