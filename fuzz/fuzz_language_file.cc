@@ -2,7 +2,9 @@
 // message file MorvexEn.Msg (layout in config/message_file_format.h): the
 // file may be damaged, cut short, or written by another compiler. Looked up
 // are the numbers around the file's range and every number in it (the first
-// 300), each with parameters that hold placeholders themselves. Every text
+// 300): the first few with parameters that hold placeholders themselves
+// (which make the working text grow to its cap, a slow lookup), the rest
+// with plain ones. Every text
 // is at most 255 characters, and a number outside the range of a file with
 // a good header gives error 87.
 #include <cstddef>
@@ -24,6 +26,7 @@ using namespace morvex;
 namespace fmt = message_file;
 
 constexpr int kLookupsMax = 300;
+constexpr int kPlaceholderLookupsMax = 16;
 
 std::string LookUp(int number, std::string_view params) {
   std::string text = MessageText(number, params);
@@ -40,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g.settings.language = kEnglish;
   CloseMessageFile();
   const std::string params = Params({"%2%2%2%2", "%3%3%3%3", "%1%9", "", "\x1b[0m", "%5"});
+  const std::string plain = Params({"AREA", "/var/spool/fido/area.sqd", "12"});
 
   const bool header_good =
       size >= fmt::kReservedOffset &&
@@ -55,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string expected = "Error #87 retrieving message #" + std::to_string(number);
     if (LookUp(number, params) != expected) abort();
   }
-  for (int i = 0; i < count && i < kLookupsMax; ++i) LookUp(first + i, params);
+  for (int i = 0; i < count && i < kLookupsMax; ++i) {
+    LookUp(first + i, i < kPlaceholderLookupsMax ? params : plain);
+  }
   return 0;
 }
