@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all build configure programs demo test install package bench fuzz clean
+.PHONY: all build configure programs demo test test-plain test-sanitize install package bench fuzz clean
 
 all: build
 
@@ -24,9 +24,27 @@ programs: configure
 demo: programs
 	sh examples/run-demo.sh $(BUILD)
 
+# Every test twice: in the ordinary build, then built with AddressSanitizer
+# and UBSan. This is what CI runs.
+test: test-plain
+	$(MAKE) test-sanitize
+
 # --no-tests=error: a build without GoogleTest must not pass for a tested one.
-test: build
+test-plain: build
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+# The sanitizer build (Debug: it compiles fastest) in a directory of its own.
+# The first report ends the program it happened in: a test fails when its
+# own process reports, or when a program it runs reports on its standard
+# error (tests/testutil/run_morvex.h), whatever that program's exit code.
+SANITIZE_BUILD ?= build-sanitize
+test-sanitize:
+	cmake -S . -B $(SANITIZE_BUILD) -DMORVEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && \
+	  ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1 \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 install: programs
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
@@ -45,4 +63,4 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

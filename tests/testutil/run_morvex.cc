@@ -1,6 +1,7 @@
 #include "testutil/run_morvex.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -46,6 +47,11 @@ std::vector<std::string> BuildEnvironment(const RunOptions& options) {
     const char* home = getenv("HOME");
     if (home) vars["HOME"] = home;
     vars["LC_ALL"] = "C.UTF-8";
+    // The settings of a sanitizer build (where its reports go, that the
+    // first one ends the program) hold for the programs a test runs too.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+      if (const char* value = getenv(name)) vars[name] = value;
+    }
   } else {
     for (char** e = environ; *e; ++e) {
       std::string s = *e;
@@ -63,6 +69,15 @@ std::vector<std::string> BuildEnvironment(const RunOptions& options) {
   std::vector<std::string> out;
   for (const auto& [k, v] : vars) out.push_back(k + "=" + v);
   return out;
+}
+
+// Whether a program built with the sanitizers reported a fault on its
+// standard error: AddressSanitizer and LeakSanitizer name themselves, UBSan
+// writes "FILE:LINE:COLUMN: runtime error: ...".
+bool HoldsSanitizerReport(const std::string& err) {
+  return err.find("ERROR: AddressSanitizer") != std::string::npos ||
+         err.find("ERROR: LeakSanitizer") != std::string::npos ||
+         err.find(": runtime error: ") != std::string::npos;
 }
 
 void DrainPipes(int out_fd, int err_fd, const std::string& input, int in_fd, RunResult* r) {
@@ -164,6 +179,11 @@ RunResult RunProgramForTest(const std::string& program, const std::vector<std::s
     result.exit_code = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
     result.exit_code = 128 + WTERMSIG(status);
+  }
+  // In a sanitizer build the report fails the test even when the exit code
+  // is the one the test expects (a fatal report also exits with 1).
+  if (HoldsSanitizerReport(result.err)) {
+    ADD_FAILURE() << "sanitizer report from " << program << ":\n" << result.err;
   }
   return result;
 }

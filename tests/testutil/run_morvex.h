@@ -18,11 +18,14 @@ struct RunResult {
 struct RunOptions {
   std::string cwd;                          // working directory; empty = unchanged
   std::map<std::string, std::string> env;   // set (or, with an empty value, cleared)
-  bool clean_env = true;  // start from PATH, HOME and LC_ALL=C.UTF-8 only
+  // Start from PATH, HOME, LC_ALL=C.UTF-8 and the sanitizer settings
+  // (ASAN_OPTIONS, LSAN_OPTIONS, UBSAN_OPTIONS) only.
+  bool clean_env = true;
   std::string stdin_data;
 };
 
 // Runs `program` with the arguments (argv[0] = program unless argv0 is given).
+// A sanitizer report on the program's standard error fails the running test.
 RunResult RunProgramForTest(const std::string& program, const std::vector<std::string>& args,
                             const RunOptions& options = {}, const std::string& argv0 = "");
 
