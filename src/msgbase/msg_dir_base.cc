@@ -14,6 +14,7 @@
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/path_case.h"
+#include "platform/process.h"
 #include "platform/system_error.h"
 #include "support/coding.h"
 #include "support/shared_file.h"
@@ -158,6 +159,59 @@ std::unique_ptr<Message> MsgDirBase::ReadMessage(int32_t index, std::unique_ptr<
   return msg;
 }
 
+// The next number after the highest known that no file of the directory
+// has: `claim` tries to take a number and answers kOk, kErrorExists (taken
+// meanwhile: the next one is tried) or another error.
+template <typename Claim>
+int MsgDirBase::ClaimNextNumber(Claim claim, int32_t* number) {
+  for (int32_t candidate = highest_number_;;) {
+    if (candidate == std::numeric_limits<int32_t>::max()) return platform::kErrorExists;
+    ++candidate;
+    const int error = claim(MessagePath(candidate));
+    if (error != platform::kErrorExists) {
+      *number = candidate;
+      return error;
+    }
+  }
+}
+
+int MsgDirBase::WriteThroughTemporaryFile(const std::string& image, int32_t* number) {
+  const std::string temporary =
+      directory_ + "morvex-" + std::to_string(platform::ProcessId()) + ".tmp";
+  platform::File file;
+  int error = file.CreateExclusive(temporary, kMessageFilePermissions);
+  if (error == platform::kErrorExists) {
+    // Left by an earlier run of this process number that was ended.
+    platform::RemoveFile(temporary);
+    error = file.CreateExclusive(temporary, kMessageFilePermissions);
+  }
+  if (error != platform::kOk) return error;
+  error = file.Write(image.data(), image.size());
+  const int close_error = file.Close();
+  if (error == platform::kOk) error = close_error;
+  if (error == platform::kOk) {
+    error = ClaimNextNumber(
+        [&](const std::string& path) { return platform::LinkFile(temporary, path); }, number);
+    if (platform::IsLinkUnsupported(error)) error = kNoLinks;
+  }
+  platform::RemoveFile(temporary);
+  return error;
+}
+
+int MsgDirBase::WriteInPlace(const std::string& image, int32_t* number) {
+  platform::File file;
+  int error = ClaimNextNumber(
+      [&](const std::string& path) { return file.CreateExclusive(path, kMessageFilePermissions); },
+      number);
+  if (error != platform::kOk) return error;
+  error = file.Write(image.data(), image.size());
+  const int close_error = file.Close();
+  if (error == platform::kOk) error = close_error;
+  // A partial message would be read as a damaged one by every program.
+  if (error != platform::kOk) platform::RemoveFile(MessagePath(*number));
+  return error;
+}
+
 bool MsgDirBase::WriteMessage(Message& msg) {
   TakeMessageLimitTurn();  // no message limit here; the request ends all the same
   if (!CheckOpen()) return false;
@@ -172,35 +226,19 @@ bool MsgDirBase::WriteMessage(Message& msg) {
     platform::CacheDirectoryNames(directory_, /*min_entries=*/0);
     names_kept_ = true;
   }
-  int32_t number = highest_number_;
-  platform::File file;
-  std::string path;
-  for (;;) {
-    if (number == std::numeric_limits<int32_t>::max()) {
-      last_error_ = BaseError::FromFileError(platform::kErrorExists);
-      return false;
-    }
-    ++number;
-    path = MessagePath(number);
-    const int error = file.CreateExclusive(path, kMessageFilePermissions);
-    if (error == platform::kOk) break;
-    if (error != platform::kErrorExists) {
-      last_error_ = BaseError::FromFileError(error);
-      return false;
-    }
-  }
-  // Numbers taken meanwhile by other programs are passed over for good.
-  highest_number_ = number;
-
-  int error = file.Write(image.data(), image.size());
-  const int close_error = file.Close();
-  if (error == platform::kOk) error = close_error;
+  // The message is written whole under a name of its own first and then
+  // linked to its number, so that a run ended at any moment never leaves a
+  // message file cut short; where the file system has no links, it is
+  // written straight into its number.
+  int32_t number = 0;
+  int error = WriteThroughTemporaryFile(image, &number);
+  if (error == kNoLinks) error = WriteInPlace(image, &number);
   if (error != platform::kOk) {
-    // A partial message would be read as a damaged one by every program.
-    platform::RemoveFile(path);
     last_error_ = BaseError::FromFileError(error);
     return false;
   }
+  // Numbers taken meanwhile by other programs are passed over for good.
+  highest_number_ = number;
   numbers_->Insert(number);
   return true;
 }

@@ -76,6 +76,15 @@ class MsgDirBase : public MessageBase {
  private:
   // The file of message number `number`.
   std::string MessagePath(int32_t number) const;
+  // Writes a message file and gives it the next free number (*number):
+  // through a temporary file linked to its number, or, where the file
+  // system has no links (the first answers kNoLinks), straight into it.
+  // kOk or an error code; nothing is left behind on an error.
+  static constexpr int kNoLinks = -2;
+  template <typename Claim>
+  int ClaimNextNumber(Claim claim, int32_t* number);
+  int WriteThroughTemporaryFile(const std::string& image, int32_t* number);
+  int WriteInPlace(const std::string& image, int32_t* number);
   // True for 1..Count(); sets LastError kMsgDirBadIndex otherwise.
   bool CheckIndex(int32_t index);
   int32_t NumberAt(int32_t index) const { return numbers_->At(index - 1); }

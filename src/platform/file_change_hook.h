@@ -30,6 +30,7 @@ enum class FileChangeKind {
   kRemove,    // RemoveFile, RemoveDirectory
   kMakeDirectory,
   kSetAttributes,  // permissions, owner and group, extended attributes
+  kLink,           // LinkFile: a second name for a file
 };
 
 // One operation about to be made.
@@ -40,7 +41,7 @@ struct FileChange {
   // with for its writes, truncations and syncs (empty for a File that was
   // not opened by name).
   std::string_view path;
-  // kRename: the new name. Empty otherwise.
+  // kRename, kLink: the new name. Empty otherwise.
   std::string_view new_path;
   // kWrite: where the bytes go (for File::Write the current position, or
   // the end of a file opened for appending); kTruncate: the new length. 0

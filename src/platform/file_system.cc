@@ -104,6 +104,17 @@ int RenameFile(const std::string& from, const std::string& to) {
   return rename(source.c_str(), target.c_str()) == 0 ? kOk : errno;
 }
 
+int LinkFile(const std::string& from, const std::string& to) {
+  std::string target;
+  bool exists = false;
+  if (!ResolvePathForCreate(to, &target, &exists)) return kErrorNotFound;
+  if (exists) return kErrorExists;
+  if (int refused = AnnouncePathChange(FileChangeKind::kLink, from, to); refused != kOk) {
+    return refused;
+  }
+  return link(ExistingSpelling(from).c_str(), target.c_str()) == 0 ? kOk : errno;
+}
+
 int FollowSymbolicLinks(const std::string& path, std::string* target) {
   std::string current = ExistingSpelling(path);
   for (int links = 0;; ++links) {

@@ -41,6 +41,12 @@ inline bool IsSharingViolation(int error) { return error == kErrorSharingViolati
 inline bool IsLockConflict(int error) { return error == kErrorLockConflict; }
 // No room is left: the file system is full, or the user's quota is used up.
 inline bool IsDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
+// The file system cannot give a file a second name (FAT, some network file
+// systems), or the file has as many names as it may.
+inline bool IsLinkUnsupported(int error) {
+  return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EMLINK ||
+         error == ENOSYS;
+}
 
 // The code followed by the system's description in parentheses, for reports:
 // "2 (No such file or directory)". The description is the English one of the

@@ -178,6 +178,7 @@ TEST_F(MsgDirBaseTest, AFailedCreateOrWriteLeavesNoPartialMessage) {
   } cases[] = {
       {"the disk fills up half-way through the file", platform::FileChangeKind::kWrite, ENOSPC},
       {"the directory refuses the new file", platform::FileChangeKind::kCreate, EACCES},
+      {"the message file cannot be given its number", platform::FileChangeKind::kLink, EIO},
   };
   for (const Case& c : cases) {
     testing::FileChangeRecorder recorder;
@@ -190,6 +191,35 @@ TEST_F(MsgDirBaseTest, AFailedCreateOrWriteLeavesNoPartialMessage) {
   ASSERT_TRUE(base->WriteMessage(msg));
   EXPECT_EQ(base->Count(), 3);
   EXPECT_EQ(SubjectAt(*base, 3), "new");
+}
+
+// A message is written whole under a name of its own and then linked to its
+// number, so a process ended half-way never leaves a message file cut
+// short; on a file system without links it is written into its number.
+TEST_F(MsgDirBaseTest, WritesThroughATemporaryFileOrInPlaceWithoutLinks) {
+  WriteMessages({1});
+  std::unique_ptr<MsgDirBase> base = OpenBase();
+  Message msg;
+  msg.subject = "linked";
+  msg.lines = {"Hi\r"};
+  {
+    testing::FileChangeRecorder recorder;
+    ASSERT_TRUE(base->WriteMessage(msg));
+    std::vector<platform::FileChangeKind> kinds;
+    for (const auto& change : recorder.changes()) kinds.push_back(change.kind);
+    EXPECT_EQ(kinds, (std::vector<platform::FileChangeKind>{
+                         platform::FileChangeKind::kCreate, platform::FileChangeKind::kWrite,
+                         platform::FileChangeKind::kLink, platform::FileChangeKind::kRemove}));
+  }
+  {
+    testing::FileChangeRecorder recorder;
+    recorder.FailAt(platform::FileChangeKind::kLink, 1, EPERM);
+    msg.subject = "in place";
+    ASSERT_TRUE(base->WriteMessage(msg));
+  }
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"1.msg", "2.msg", "3.msg"}));
+  EXPECT_EQ(SubjectAt(*base, 2), "linked");
+  EXPECT_EQ(SubjectAt(*base, 3), "in place");
 }
 
 TEST_F(MsgDirBaseTest, WriteIntoEmptyDirectoryStartsAtOneAndAddsKludges) {
