@@ -73,24 +73,48 @@ void ApplyFilter(MessageFilter& filter, Message& message, int32_t index, Area& a
   if ((filter.options & kReplyDelAfter) != 0) RemoveReplyFile(filter);
 }
 
-// Records `position` as the area's last-read position when it moved from
-// `start`.
-void StorePosition(Area& area, int32_t start, int32_t position) {
-  if (position == start) return;
-  if (g.settings.debug) LogLine(MessageText(kMsgScanPointerMoved, IntToStr(position - start)));
-  if (!area.base->SetLastRead(area.ScanUserNumber(), position)) {
+// The area's last-read position as the scan keeps it: stored after every
+// message a filter acted on, so that a run ended at any moment does the
+// actions of at most one message again, and when the scan ends. A position
+// that cannot be stored is reported once per area.
+class ScanPosition {
+ public:
+  ScanPosition(Area& area, int32_t start) : area_(area), start_(start), stored_(start) {}
+
+  void Store(int32_t position) {
+    if (position == stored_) return;
+    if (area_.base->SetLastRead(area_.ScanUserNumber(), position)) {
+      stored_ = position;
+      return;
+    }
+    if (reported_) return;
+    reported_ = true;
     ReportError(g.config_location,
                 MessageText(kMsgCannotStoreLastRead,
-                            Params({area.path, area.base->LastError().ToString()})));
+                            Params({area_.path, area_.base->LastError().ToString()})));
   }
-}
+
+  // Stores the position the scan ended at.
+  void Finish(int32_t position) {
+    if (g.settings.debug && position != start_) {
+      LogLine(MessageText(kMsgScanPointerMoved, IntToStr(position - start_)));
+    }
+    Store(position);
+  }
+
+ private:
+  Area& area_;
+  const int32_t start_;
+  int32_t stored_;
+  bool reported_ = false;
+};
 
 // Ends the run on a termination signal, keeping the position reached.
-void StopOnSignal(Area& area, int32_t start, int32_t position) {
+void StopOnSignal(ScanPosition& kept, int32_t position) {
   try {
     CheckForTermination();
   } catch (const RunEnd&) {
-    StorePosition(area, start, position);
+    kept.Finish(position);
     throw;
   }
 }
@@ -127,14 +151,14 @@ bool ReportUnreadMessage(Area& area, int32_t index) {
 // showing the position after the area's `heading`; returns the position to
 // store.
 int32_t ScanMessages(const ActiveFilters& active, Area& area, int32_t start,
-                     const std::string& heading, FilterRunCounts* counts) {
+                     const std::string& heading, ScanPosition& kept, FilterRunCounts* counts) {
   MessageBase& base = *area.base;
   const std::string progress = ShortString(heading, kProgressWidth - 8) + "  ";
   int32_t end = base.Count();  // replies written into the area come after it
   int32_t index = start + 1;
   std::unique_ptr<Message> message;
   while (true) {
-    StopOnSignal(area, start, index - 1);
+    StopOnSignal(kept, index - 1);
     if (index > end || index > base.Count()) break;
     // A message whose position cannot be stored would be examined again on
     // every run.
@@ -150,14 +174,18 @@ int32_t ScanMessages(const ActiveFilters& active, Area& area, int32_t start,
       continue;
     }
     bool removed = false;
+    bool acted = false;
     for (MessageFilter* filter : active) {
       if (removed) break;
-      if (Matches(filter->condition, *message))
+      if (Matches(filter->condition, *message)) {
         ApplyFilter(*filter, *message, index, area, removed, counts);
+        acted = true;
+      }
     }
     if (removed) {
       --end;  // the next message has moved into this position
     } else {
+      if (acted) kept.Store(index);
       ++index;
     }
   }
@@ -165,6 +193,16 @@ int32_t ScanMessages(const ActiveFilters& active, Area& area, int32_t start,
   // replies written after them as well, as far as it can be stored.
   const int32_t count = std::min(base.Count(), base.LastRecordablePosition());
   return count > index - 1 ? count : index - 1;
+}
+
+// Stores the position `start` again before a scan that will examine new
+// messages: a position that cannot be stored now cannot be stored after the
+// actions either, and the next run would do them all again, so the area
+// waits until it can (often a full disk on which the last-read file cannot
+// be created). A rescan, or a scan with nothing new, writes nothing.
+bool PositionCanBeStored(Area& area, int32_t start) {
+  if (g.settings.rescan || start >= area.base->Count()) return true;
+  return area.base->SetLastRead(area.ScanUserNumber(), start);
 }
 
 void FilterArea(Area& area, FilterRunCounts* counts) {
@@ -182,9 +220,13 @@ void FilterArea(Area& area, FilterRunCounts* counts) {
     ReportError(g.config_location,
                 MessageText(kMsgLastReadUnreadable,
                             Params({area.path, area.base->LastError().ToString()})));
+  } else if (!PositionCanBeStored(area, start)) {
+    ReportError(g.config_location,
+                MessageText(kMsgCannotStoreLastRead,
+                            Params({area.path, area.base->LastError().ToString()})));
   } else {
-    const int32_t position = ScanMessages(active, area, start, heading, counts);
-    StorePosition(area, start, position);
+    ScanPosition kept(area, start);
+    kept.Finish(ScanMessages(active, area, start, heading, kept, counts));
   }
   CloseAfterScan(active, area);
 }

@@ -271,14 +271,7 @@ TempDir* CrashRecoveryTest::program_dir_ = nullptr;
 std::string* CrashRecoveryTest::morvex_ = nullptr;
 TempDir* CrashRecoveryTest::pristine_ = nullptr;
 
-// Disabled until every Squish write and delete puts the base header down
-// with it and opening repairs a stale header: today a run ended after a
-// Squish base changed its index and frames but before it released the base
-// leaves the header counting the old messages (the copies are in the index,
-// yet the base shows none of them) or a source base that no longer opens
-// (error 2000), and the message moved last is lost. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(CrashRecoveryTest, DISABLED_EndedAtEveryWritePoint) {
+TEST_F(CrashRecoveryTest, EndedAtEveryWritePoint) {
   int64_t points = 0;
   {
     TempDir system;
@@ -305,11 +298,7 @@ TEST_F(CrashRecoveryTest, DISABLED_EndedAtEveryWritePoint) {
   PrintFigures("Killed at every write point", " (" + std::to_string(points) + " write points)");
 }
 
-// Disabled until a target area takes no further message after its first
-// write failure and a scan's position can be stored on a full disk: today
-// the copies made before the disk filled are all made again by the next run
-// (up to four duplicates). Run it with --gtest_also_run_disabled_tests.
-TEST_F(CrashRecoveryTest, DISABLED_DiskFullFromEveryWritePoint) {
+TEST_F(CrashRecoveryTest, DiskFullFromEveryWritePoint) {
   int64_t points = 0;
   {
     TempDir system;
@@ -333,8 +322,7 @@ TEST_F(CrashRecoveryTest, DISABLED_DiskFullFromEveryWritePoint) {
   PrintFigures("Disk full from every write point", " (" + std::to_string(points) + " write points)");
 }
 
-// Disabled for the reason EndedAtEveryWritePoint is.
-TEST_F(CrashRecoveryTest, DISABLED_KilledAtRandomMoments) {
+TEST_F(CrashRecoveryTest, KilledAtRandomMoments) {
   // How long a whole run takes here (a sanitizer build is slower).
   std::chrono::microseconds whole{0};
   {
@@ -403,8 +391,7 @@ TEST_F(CrashRecoveryTest, FileSizeLimit) {
   PrintFigures("Under a file-size limit");
 }
 
-// Disabled for the reason DiskFullFromEveryWritePoint is.
-TEST_F(CrashRecoveryTest, DISABLED_FullSmallFileSystem) {
+TEST_F(CrashRecoveryTest, FullSmallFileSystem) {
   // A tmpfs of its own in a private mount namespace: the system is copied
   // in, the rest of the file system filled but for `room` bytes, the program
   // run there, and the result copied out to be checked and run again.
