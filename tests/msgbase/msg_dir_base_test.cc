@@ -24,6 +24,12 @@ namespace fs = std::filesystem;
 using testing::TempDir;
 using namespace std::string_literals;
 
+const BaseOptions kReadOnlyOptions = [] {
+  BaseOptions options;
+  options.read_only = true;
+  return options;
+}();
+
 // A message file with `subject` and `attr`, built field by field.
 std::string MessageFile(const std::string& subject, uint16_t attr = 0,
                         const std::string& text = "Body\r") {
@@ -375,6 +381,29 @@ TEST_F(MsgDirBaseTest, LastReadRecords) {
   EXPECT_EQ(base->GetLastRead(5), 1);
   ASSERT_TRUE(base->DeleteMessage(1));
   EXPECT_EQ(base->GetLastRead(5), 0);
+}
+
+TEST_F(MsgDirBaseTest, ReadOnlyBaseReadsEverythingAndChangesNothing) {
+  WriteMessages({1, 4});
+  MsgDirBase base(dir_.path(), kReadOnlyOptions);
+  ASSERT_TRUE(base.Acquire());
+  EXPECT_EQ(SubjectAt(base, 2), "m4");
+  EXPECT_EQ(base.GetLastRead(0), 0);  // no LastRead file, and none made
+  EXPECT_TRUE(base.LastError().ok());
+  Message msg;
+  EXPECT_FALSE(base.WriteMessage(msg));
+  EXPECT_EQ(base.LastError(), BaseError::kReadOnly);
+  EXPECT_EQ(base.ChangeAttributes(1, 0, kAttrRead), -1);
+  EXPECT_EQ(base.LastError(), BaseError::kReadOnly);
+  EXPECT_FALSE(base.DeleteMessage(1));
+  EXPECT_EQ(base.LastError(), BaseError::kReadOnly);
+  EXPECT_FALSE(base.SetLastRead(0, 1));
+  EXPECT_EQ(base.LastError(), BaseError::kReadOnly);
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"1.msg", "4.msg"}));
+  EXPECT_EQ(dir_.Read("1.msg"), MessageFile("m1"));
+
+  dir_.Write("lastread", "\x04\x00\x04\x00"s);
+  EXPECT_EQ(base.GetLastRead(0), 2);
 }
 
 TEST_F(MsgDirBaseTest, LastReadInAnyCaseAndHeldExclusively) {

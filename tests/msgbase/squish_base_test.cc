@@ -42,6 +42,12 @@ using morvex::testing::SquishImage;
 using morvex::testing::TempDir;
 using morvex::testing::WriteFile;
 
+const BaseOptions kReadOnlyOptions = [] {
+  BaseOptions options;
+  options.read_only = true;
+  return options;
+}();
+
 const MessageDate kWritten{
     .day = 5, .month = 3, .year = 2005, .hour = 9, .minute = 7, .second = 30};
 
@@ -667,6 +673,67 @@ TEST_F(SquishBaseTest, SetLastReadStoresTheIdentifier) {
   EXPECT_FALSE(base.SetLastRead(1, 2));
   EXPECT_EQ(base.LastError(), BaseError::kEndOfFile);
   EXPECT_EQ(FileU32(Sql(), 4), 3u);
+}
+
+// A viewer opens a base other programs write: it reads everything, holds
+// writers off while it reads, and changes no byte, not even of an empty base.
+TEST_F(SquishBaseTest, ReadOnlyBaseReadsEverythingAndChangesNothing) {
+  WriteMessages(3);
+  {
+    SquishBase writer(base_);
+    ASSERT_TRUE(writer.Acquire());
+    ASSERT_TRUE(writer.SetLastRead(1, 2));
+  }
+  const std::string sqd = FileBytes(Sqd()), sqi = FileBytes(Sqi()), sql = FileBytes(Sql());
+  {
+    SquishBase base(base_, kReadOnlyOptions);
+    ASSERT_TRUE(base.Valid());
+    ASSERT_TRUE(base.Acquire());
+    EXPECT_FALSE(LockIsFree(Sqd()));
+    EXPECT_EQ(Subjects(base), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(base.GetLastRead(1), 2);
+    Message msg = NewMessage("4");
+    EXPECT_FALSE(base.WriteMessage(msg));
+    EXPECT_EQ(base.LastError(), BaseError::kReadOnly);
+    EXPECT_EQ(base.ChangeAttributes(1, 0, kAttrRead), -1);
+    EXPECT_EQ(base.LastError(), BaseError::kReadOnly);
+    EXPECT_FALSE(base.DeleteMessage(1));
+    EXPECT_EQ(base.LastError(), BaseError::kReadOnly);
+    EXPECT_FALSE(base.SetLastRead(1, 3));
+    EXPECT_EQ(base.LastError(), BaseError::kReadOnly);
+  }
+  EXPECT_TRUE(LockIsFree(Sqd()));
+  EXPECT_EQ(FileBytes(Sqd()), sqd);
+  EXPECT_EQ(FileBytes(Sqi()), sqi);
+  EXPECT_EQ(FileBytes(Sql()), sql);
+
+  // Without a last-read file nothing is recorded, and none is made.
+  std::filesystem::remove(Sql());
+  {
+    SquishBase base(base_, kReadOnlyOptions);
+    ASSERT_TRUE(base.Acquire());
+    EXPECT_EQ(base.GetLastRead(1), 0);
+    EXPECT_TRUE(base.LastError().ok());
+  }
+  EXPECT_FALSE(dir_.Exists("area.sql"));
+
+  // A base another program has just created, with empty files.
+  const std::string fresh = dir_ / "fresh";
+  testing::WriteFile(fresh + ".sqd", "");
+  testing::WriteFile(fresh + ".sqi", "");
+  {
+    SquishBase base(fresh, kReadOnlyOptions);
+    ASSERT_TRUE(base.Acquire());
+    EXPECT_EQ(base.Count(), 0);
+  }
+  EXPECT_EQ(FileBytes(fresh + ".sqd"), "");
+
+  // A base that does not exist is not created.
+  std::unique_ptr<MessageBase> missing;
+  EXPECT_EQ(SquishBase::Create(dir_ / "missing", kReadOnlyOptions, &missing),
+            BaseError::FromFileError(platform::kErrorNotFound));
+  EXPECT_EQ(missing, nullptr);
+  EXPECT_FALSE(dir_.Exists("missing.sqd"));
 }
 
 TEST_F(SquishBaseTest, ChangeAttributesRewritesOnlyAChangeAndKeepsTheReadBitInTheIndex) {
