@@ -182,34 +182,51 @@ const FidoAddress& Area::OriginAddress() const {
   return has_address ? address : g.settings.main_address;
 }
 
-bool Area::OpenBase() {
+BaseError Area::TryOpenBase(bool read_only, bool* created) {
+  *created = true;
   if (open_count > 0) {
     ++open_count;
-    return true;
+    return BaseError();
   }
   BaseOptions options;
   options.lock_timeout_ms = g.settings.lock_timeout;
   options.program_id = g.program_id;
   // A base set right when it is opened (a Squish base after an interrupted
-  // run) is reported once; the run goes on with it.
+  // run) is reported once; the run goes on with it. A base opened only to
+  // read is never set right.
   options.report = [this](const std::string& text) {
     ReportError(MessageText(kMsgMessageBaseOfArea, tag), text);
   };
-  std::unique_ptr<MessageBase> created;
-  const BaseError error = format == BaseType::kSquish ? SquishBase::Create(path, options, &created)
-                                                      : MsgDirBase::Create(path, options, &created);
+  options.read_only = read_only;
+  std::unique_ptr<MessageBase> opened;
+  const BaseError error = format == BaseType::kSquish ? SquishBase::Create(path, options, &opened)
+                                                      : MsgDirBase::Create(path, options, &opened);
   if (!error.ok()) {
-    FatalError(MessageText(kMsgMessageAreaHeading, tag),
-               MessageText(kMsgCannotOpenBase, Params({path, error.ToString()})));
+    *created = false;
+    return error;
   }
-  if (!created->Acquire()) {
-    ReportError(MessageText(kMsgMessageBaseOfArea, tag),
-                MessageText(kMsgCannotOpenBase, Params({path, created->LastError().ToString()})));
-    return false;
-  }
-  base = std::move(created);
+  if (!opened->Acquire()) return opened->LastError();
+  base = std::move(opened);
   open_count = 1;
-  return true;
+  return BaseError();
+}
+
+void Area::OpenFailureText(const BaseError& error, bool created, std::string* heading,
+                           std::string* text) const {
+  *heading = MessageText(created ? kMsgMessageBaseOfArea : kMsgMessageAreaHeading, tag);
+  *text = MessageText(kMsgCannotOpenBase, Params({path, error.ToString()}));
+}
+
+bool Area::OpenBase(bool read_only) {
+  bool created = false;
+  const BaseError error = TryOpenBase(read_only, &created);
+  if (error.ok()) return true;
+  std::string heading;
+  std::string text;
+  OpenFailureText(error, created, &heading, &text);
+  if (!created) FatalError(heading, text);
+  ReportError(heading, text);
+  return false;
 }
 
 void Area::CloseBase() {
