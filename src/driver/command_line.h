@@ -43,6 +43,10 @@ std::string HelpText();
 // are not examined. IDLE lowers the priority at once.
 void ProcessCommandLine(const std::vector<std::string>& args, Settings* settings);
 
+// Every switch name the command line knows, without its '-' or '/'; those
+// with a value end in '='.
+std::vector<std::string_view> SwitchNames();
+
 }  // namespace morvex
 
 #endif  // MORVEX_DRIVER_COMMAND_LINE_H_

@@ -37,6 +37,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "areas/area_list.h"
 #include "config/settings.h"
@@ -123,6 +125,11 @@ void DefineMessageFilter(ConfigFile& file, int& line_number, const std::string& 
 
 // The DEBUG listing of a filter, messages 51 to 63.
 void DumpFilter(const MessageFilter& filter);
+
+// The keywords of a filter block, ENDFILTER included, and the option words
+// of a REPLYWITH line, as the block reader knows them.
+std::vector<std::string_view> FilterBlockKeywords();
+std::vector<std::string_view> ReplyOptionWords();
 
 }  // namespace morvex
 
