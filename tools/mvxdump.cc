@@ -200,15 +200,26 @@ std::string FullText(int32_t number, const Message& message) {
   text += "Attr:     " + words + "(0x" + HexLong(message.attr) + ")\n";
   for (const std::string& kludge : message.kludges) text += "^A" + Shown(kludge, charset) + "\n";
   text += "\n";
+  // The body by paragraphs: lines the reader cut because they were long
+  // carry no CR and join the next one again; the terminal wraps them.
+  std::string paragraph;
+  const auto add_paragraph = [&] {
+    std::string_view shown = paragraph;
+    if (!shown.empty() && shown.front() == '\x01') {
+      text += "^A";
+      shown.remove_prefix(1);
+    }
+    text += Shown(shown, charset) + "\n";
+    paragraph.clear();
+  };
   for (const std::string& line : message.lines) {
-    std::string_view body = line;
-    if (!body.empty() && body.back() == '\r') body.remove_suffix(1);
-    if (!body.empty() && body.front() == '\x01') {
-      text += "^A" + Shown(body.substr(1), charset) + "\n";
-    } else {
-      text += Shown(body, charset) + "\n";
+    paragraph += line;
+    if (!paragraph.empty() && paragraph.back() == '\r') {
+      paragraph.pop_back();
+      add_paragraph();
     }
   }
+  if (!paragraph.empty()) add_paragraph();
   text += "\n";
   return text;
 }

@@ -66,7 +66,12 @@ class CompanionTest : public ::testing::Test {
 };
 
 TEST_F(CompanionTest, PostedMessagesAreStoredInCodePage850AndShownAgainInBothFormats) {
-  const std::string body = "Erste Zeile \xC3\xA4\xC3\xB6\xC3\xBC\nZweite Zeile\r\n\nDanach";
+  // The last paragraph is longer than a line: the base reader cuts it, and
+  // mvxdump joins it again.
+  const std::string long_paragraph =
+      "Danach " + std::string(60, 'x') + " " + std::string(40, 'y') + " Ende";
+  const std::string body =
+      "Erste Zeile \xC3\xA4\xC3\xB6\xC3\xBC\nZweite Zeile\r\n\n" + long_paragraph;
   RunResult echo = Post({"-a", "echo", "-f", "J\xC3\xB6rg \xC3\x9Cnal", "-t", "Zo\xC3\xAB", "-s",
                          "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln"},
                         body);
@@ -80,23 +85,25 @@ TEST_F(CompanionTest, PostedMessagesAreStoredInCodePage850AndShownAgainInBothFor
 
   // Stored as morvex stores what it writes: code page 850, CR paragraphs,
   // completed for the area.
-  const std::vector<std::string> lines = {"Erste Zeile \x84\x94\x81\r", "Zweite Zeile\r", "\r",
-                                          "Danach\r"};
+  const std::string text =
+      "Erste Zeile \x84\x94\x81\rZweite Zeile\r\r" + long_paragraph + "\r";
+  const auto joined = [](const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& line : lines) all += line;
+    return all;
+  };
   std::unique_ptr<Message> stored = FirstMessage(SquishBase(dir_ / "echo", BaseAccess::kReadOnly));
   ASSERT_NE(stored, nullptr);
   EXPECT_EQ(stored->from, "J\x94rg \x9Anal");
   EXPECT_EQ(stored->to, "Zo\x89");
   EXPECT_EQ(stored->subject, "Gr\x81\xE1" "e aus K\x94ln");
-  std::vector<std::string> echo_lines = lines;
-  echo_lines.push_back("\r");
-  echo_lines.push_back(" * Origin: Test origin (2:320/100)\r");
-  EXPECT_EQ(stored->lines, echo_lines);
+  EXPECT_EQ(joined(stored->lines), text + "\r * Origin: Test origin (2:320/100)\r");
   EXPECT_EQ(stored->GetKludge("CHRS:"), "IBMPC 2");
   EXPECT_NE(stored->attr & kAttrLocal, 0u);
 
   stored = FirstMessage(MsgDirBase(dir_ / "net", BaseAccess::kReadOnly));
   ASSERT_NE(stored, nullptr);
-  EXPECT_EQ(stored->lines, lines);
+  EXPECT_EQ(joined(stored->lines), text);
   EXPECT_EQ(FormatAddress(stored->dest_addr), "2:320/7.1");
   EXPECT_EQ(stored->attr & (kAttrPrivate | kAttrLocal), kAttrPrivate | kAttrLocal);
   EXPECT_EQ(stored->GetKludge("INTL "), "2:320/7 2:320/100");
@@ -110,7 +117,9 @@ TEST_F(CompanionTest, PostedMessagesAreStoredInCodePage850AndShownAgainInBothFor
     EXPECT_TRUE(Contains(full.out, "From:     J\xC3\xB6rg \xC3\x9Cnal  (2:320/100)\n")) << full.out;
     EXPECT_TRUE(Contains(full.out, "Subject:  Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln\n"));
     EXPECT_TRUE(Contains(full.out, "^ACHRS: IBMPC 2\n^APID: Morvex 09\n"));
-    EXPECT_TRUE(Contains(full.out, "\n\nErste Zeile \xC3\xA4\xC3\xB6\xC3\xBC\nZweite Zeile\n\nDanach\n"));
+    EXPECT_TRUE(Contains(full.out, "\n\nErste Zeile \xC3\xA4\xC3\xB6\xC3\xBC\nZweite Zeile\n\n" +
+                                       long_paragraph + "\n"))
+        << full.out;
     RunResult line = Dump({"-h", "-a", tag});
     ASSERT_EQ(line.exit_code, 0) << line.err;
     EXPECT_EQ(line.out.substr(0, 26), "1  J\xC3\xB6rg \xC3\x9Cnal" + std::string(12, ' '));
