@@ -45,6 +45,7 @@ struct LogState {
   bool ended = false;
   std::optional<ConsoleCharset> console;  // taken from the locale once
   ConsoleCapture* capture = nullptr;
+  int reports = 0;  // ReportError and FatalError calls since the start
 };
 
 LogState& State() {
@@ -173,6 +174,7 @@ void CutLog(const std::string& name, int64_t limit) {
 
 // The two lines of a report, `h` being message 6 or 7 with the heading.
 void Report(const std::string& h, std::string_view detail) {
+  ++State().reports;
   LogLine(h);
   LogLine(detail);
   WriteErr(ForConsole(h) + "\n" + ForConsole(detail) + "\n");
@@ -353,6 +355,8 @@ void ConsoleRawLine(std::string_view bytes) {
 
 const std::string& LogFileName() { return State().name; }
 
+int ReportCount() { return State().reports; }
+
 void CaptureConsoleForTest(ConsoleCapture* capture) { State().capture = capture; }
 
 void ResetLogForTest() {
@@ -362,6 +366,7 @@ void ResetLogForTest() {
   state.open = false;
   state.ended = false;
   state.console.reset();
+  state.reports = 0;
 }
 
 }  // namespace morvex

@@ -124,6 +124,9 @@ void ConsoleRawLine(std::string_view bytes);
 // The name of this run's log (empty before StartUp).
 const std::string& LogFileName();
 
+// How many reports (ReportError and FatalError) the run has made so far.
+int ReportCount();
+
 // Sets g.country, g.settings.language, g.date_pattern and g.time_pattern from
 // the country information of the system; null (the query failed) keeps the
 // defaults 33, French, "jj/mm/aa", "hh:mm:ss". Countries 1 and 44 choose

@@ -29,7 +29,7 @@ constexpr FlagSwitch kFlagSwitches[] = {
     {"RESCAN", &Settings::rescan},         {"DEBUG", &Settings::debug},
     {"INITPTR", &Settings::init_ptr},      {"NOFILEFLT", &Settings::no_file_flt},
     {"NOMSGFLT", &Settings::no_msg_flt},   {"NOSOUPIN", &Settings::no_soup_in},
-    {"NOSOUPOUT", &Settings::no_soup_out},
+    {"NOSOUPOUT", &Settings::no_soup_out}, {"CHECK", &Settings::check},
 };
 // The other switches: IDLE, the two with a value, the help and the version
 // ("-HELP" and "-VERSION" are --help and --version).

@@ -2,11 +2,11 @@
 //
 // An argument is upper-cased (folding table) and must begin with '-' or '/';
 // the rest must be one of the switch names exactly: RESCAN, DEBUG, INITPTR,
-// IDLE, NOFILEFLT, NOMSGFLT, NOSOUPIN, NOSOUPOUT, ?, H, HELP, -HELP (that is
-// --help), V, VERSION, -VERSION; LOG= and CFG= are recognised by these four
-// characters and carry a file name (the log name is taken by the log at
-// start-up, the configuration name by ChooseConfigFile). A switch can only
-// turn a setting on; repeating one is harmless.
+// IDLE, NOFILEFLT, NOMSGFLT, NOSOUPIN, NOSOUPOUT, CHECK, ?, H, HELP, -HELP
+// (that is --help), V, VERSION, -VERSION; LOG= and CFG= are recognised by
+// these four characters and carry a file name (the log name is taken by the
+// log at start-up, the configuration name by ChooseConfigFile). A switch can
+// only turn a setting on; repeating one is harmless.
 #ifndef MORVEX_DRIVER_COMMAND_LINE_H_
 #define MORVEX_DRIVER_COMMAND_LINE_H_
 

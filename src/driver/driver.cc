@@ -12,6 +12,7 @@
 #include "config/run_end.h"
 #include "driver/banner.h"
 #include "driver/command_line.h"
+#include "driver/configuration_check.h"
 #include "driver/main_sequence.h"
 #include "driver/run_lists.h"
 #include "driver/written_areas.h"
@@ -91,6 +92,14 @@ void SaveWrittenAreasReporting(SortedStringCollection* list) {
   }
 }
 
+// -CHECK: the tables instead of the stages. The lists go without the
+// AREASWRITTENTO file being written: a check writes nothing but the log.
+int CheckAndEnd(Run* run) {
+  const int exit_code = RunConfigurationCheck();
+  run->lists.reset();
+  return exit_code;
+}
+
 void Shutdown(Run* run) {
   run->lists->DestroyTemplateVariableList();
   SaveWrittenAreasReporting(&run->lists->written_areas());
@@ -122,6 +131,7 @@ int RunDriver(const std::vector<std::string>& args, const ConfigHooks& hooks,
   Run run;
   try {
     Start(args, hooks, &run);
+    if (g.settings.check) return CheckAndEnd(&run);
     RunMainSequence(g.settings, stages);
     Shutdown(&run);
     return kExitNormal;

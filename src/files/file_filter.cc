@@ -188,6 +188,8 @@ std::unique_ptr<FileFilter> ParseFileFilter(ConfigFile& file, int& line_number,
                                             const std::string& filter_name) {
   auto filter = std::make_unique<FileFilter>();
   filter->name = filter_name.empty() ? MessageText(kMsgUnnamedFilter) : filter_name;
+  filter->file = file_name;
+  filter->line = line_number;
   BlockParser parser(file, line_number, file_name, filter.get());
   if (!parser.ReadBlock()) FatalError(g.config_location, MessageText(kMsgEndFilterMissing));
   if (filter->action == FileAction::kUnset) {

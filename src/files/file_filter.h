@@ -65,6 +65,8 @@ class FileFilter {
 
   // From the block.
   std::string name;                // the BEGINFILEFILTER name, else message 143
+  std::string file;                // the configuration file of the block
+  int line = 0;                    // the line of its BEGINFILEFILTER
   AreaSelection<FileArea> areas;   // the file areas looked at; refers only
   std::optional<Template> header;  // HEADER
   std::optional<Template> footer;  // FOOTER

@@ -199,6 +199,8 @@ std::unique_ptr<MessageFilter> ParseFilterBlock(ConfigFile& file, int& line_numb
   auto filter = std::make_unique<MessageFilter>();
   filter->name =
       name.empty() ? MessageText(kMsgFileLinePrefix, file_name) + IntToStr(line_number) : name;
+  filter->file = file_name;
+  filter->line = line_number;
   FilterBlockReader reader(file, line_number, *filter,
                            MessageText(kMsgFilterLinePrefix, Params({filter->name, file_name})));
   reader.ReadLines();
