@@ -20,7 +20,6 @@
 // configuration could not be used, or a message could not be read (the
 // reason on standard error); 2 a wrong command line.
 #include <cstdint>
-#include <exception>
 #include <limits>
 #include <memory>
 #include <string>
@@ -109,7 +108,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options* options, std:
         *error = "-n takes N or N-M, numbers from 1, N not above M: " + value;
         return false;
       }
-    } else if (UpperCase(arg).starts_with("-CFG=") || UpperCase(arg).starts_with("/CFG=")) {
+    } else if (IsConfigSwitch(arg)) {
       // Read by the configuration lookup.
     } else if (!arg.empty() && arg[0] == '-') {
       *error = "unknown switch " + arg;
@@ -236,7 +235,7 @@ std::string OneLine(int32_t number, int width, const Message& message) {
 
 void Out(const std::string& utf8) { platform::WriteStdout(ForTerminal(utf8)); }
 
-void Err(const std::string& utf8) { platform::WriteStderr(ForTerminal("mvxdump: " + utf8 + "\n")); }
+void Err(const std::string& text) { CompanionError("mvxdump", text); }
 
 // Shows the chosen messages of the open base of `area`.
 int ShowMessages(Area& area, const Options& options) {
@@ -302,13 +301,4 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 }  // namespace morvex
 
-int main(int argc, char** argv) {
-  try {
-    return morvex::Run(std::vector<std::string>(argv, argv + argc));
-  } catch (const morvex::RunEnd& end) {
-    return end.exit_code;
-  } catch (const std::exception& fault) {
-    morvex::platform::WriteStderr(std::string("mvxdump: unexpected fault: ") + fault.what() + "\n");
-    return morvex::kExitUnexpected;
-  }
-}
+int main(int argc, char** argv) { return morvex::CompanionMain("mvxdump", argc, argv, morvex::Run); }

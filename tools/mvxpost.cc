@@ -16,7 +16,6 @@
 //
 // Exit codes: 0 the message was written; 1 it was not (the reason on
 // standard error); 2 a wrong command line.
-#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,7 +59,7 @@ struct Options {
   std::string file;  // empty: standard input
 };
 
-void Err(const std::string& utf8) { platform::WriteStderr(ForTerminal("mvxpost: " + utf8 + "\n")); }
+void Err(const std::string& text) { CompanionError("mvxpost", text); }
 
 bool ParseArguments(const std::vector<std::string>& args, Options* options, std::string* error) {
   bool given[5] = {};
@@ -81,7 +80,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options* options, std:
       }
       given[which] = true;
       *fields[which] = args[++i];
-    } else if (UpperCase(arg).starts_with("-CFG=") || UpperCase(arg).starts_with("/CFG=")) {
+    } else if (IsConfigSwitch(arg)) {
       // Read by the configuration lookup.
     } else if (arg.size() > 1 && arg[0] == '-') {
       *error = "unknown switch " + arg;
@@ -250,13 +249,4 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 }  // namespace morvex
 
-int main(int argc, char** argv) {
-  try {
-    return morvex::Run(std::vector<std::string>(argv, argv + argc));
-  } catch (const morvex::RunEnd& end) {
-    return end.exit_code;
-  } catch (const std::exception& fault) {
-    morvex::platform::WriteStderr(std::string("mvxpost: unexpected fault: ") + fault.what() + "\n");
-    return morvex::kExitUnexpected;
-  }
-}
+int main(int argc, char** argv) { return morvex::CompanionMain("mvxpost", argc, argv, morvex::Run); }

@@ -1,13 +1,17 @@
 #include "driver/companion.h"
 
+#include <exception>
+
 #include "config/config_reader.h"
 #include "config/globals.h"
 #include "config/log.h"
 #include "config/message_catalog.h"
 #include "driver/config_hooks.h"
 #include "platform/code_page.h"
+#include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/locale.h"
+#include "support/exit_status.h"
 #include "support/switch_value.h"
 #include "support/text.h"
 
@@ -35,6 +39,27 @@ Area& CompanionSession::ConfiguredArea(const std::string& tag) {
     FatalError(MessageText(kMsgCommandLine), MessageText(kMsgUnknownMessageArea, tag));
   }
   return *area;
+}
+
+int CompanionMain(std::string_view name, int argc, char** argv,
+                  const std::function<int(const std::vector<std::string>&)>& run) {
+  try {
+    return run(std::vector<std::string>(argv, argv + argc));
+  } catch (const RunEnd& end) {
+    return end.exit_code;
+  } catch (const std::exception& fault) {
+    CompanionError(name, std::string("unexpected fault: ") + fault.what());
+    return kExitUnexpected;
+  }
+}
+
+bool IsConfigSwitch(std::string_view argument) {
+  const std::string upper = UpperCase(argument.substr(0, 5));
+  return upper == "-CFG=" || upper == "/CFG=";
+}
+
+void CompanionError(std::string_view name, std::string_view text) {
+  platform::WriteStderr(ForTerminal(std::string(name) + ": " + std::string(text) + "\n"));
 }
 
 std::string CompanionConfigFile(const std::vector<std::string>& args) {

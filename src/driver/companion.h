@@ -9,6 +9,7 @@
 #ifndef MORVEX_DRIVER_COMPANION_H_
 #define MORVEX_DRIVER_COMPANION_H_
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,20 @@ class CompanionSession {
   std::vector<std::string> args_;
   std::optional<RunLists> lists_;
 };
+
+// The main() of a companion called `name`: `run` with the arguments, and its
+// exit code; after a fatal report (RunEnd) that code; after any other fault
+// kExitUnexpected, the fault described on standard error.
+int CompanionMain(std::string_view name, int argc, char** argv,
+                  const std::function<int(const std::vector<std::string>&)>& run);
+
+// "-CFG=file" or "/CFG=file", in any case: an argument the configuration
+// lookup takes.
+bool IsConfigSwitch(std::string_view argument);
+
+// "NAME: text" and a line feed on standard error, `text` being UTF-8, as
+// the terminal takes it.
+void CompanionError(std::string_view name, std::string_view text);
 
 // The configuration file a run with these arguments reads: the last -CFG=
 // value, else MORVEX_CFG, else morvex.Cfg in the directory of argument 0.

@@ -14,6 +14,7 @@
 #include "support/shared_file.h"
 #include "testutil/file_change_recorder.h"
 #include "testutil/msg_file_image.h"
+#include "testutil/read_only_base.h"
 #include "testutil/same_message.h"
 #include "testutil/temp_dir.h"
 
@@ -23,12 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempDir;
 using namespace std::string_literals;
-
-const BaseOptions kReadOnlyOptions = [] {
-  BaseOptions options;
-  options.read_only = true;
-  return options;
-}();
 
 // A message file with `subject` and `attr`, built field by field.
 std::string MessageFile(const std::string& subject, uint16_t attr = 0,
@@ -385,20 +380,12 @@ TEST_F(MsgDirBaseTest, LastReadRecords) {
 
 TEST_F(MsgDirBaseTest, ReadOnlyBaseReadsEverythingAndChangesNothing) {
   WriteMessages({1, 4});
-  MsgDirBase base(dir_.path(), kReadOnlyOptions);
+  MsgDirBase base(dir_.path(), testing::ReadOnlyOptions());
   ASSERT_TRUE(base.Acquire());
   EXPECT_EQ(SubjectAt(base, 2), "m4");
   EXPECT_EQ(base.GetLastRead(0), 0);  // no LastRead file, and none made
   EXPECT_TRUE(base.LastError().ok());
-  Message msg;
-  EXPECT_FALSE(base.WriteMessage(msg));
-  EXPECT_EQ(base.LastError(), BaseError::kReadOnly);
-  EXPECT_EQ(base.ChangeAttributes(1, 0, kAttrRead), -1);
-  EXPECT_EQ(base.LastError(), BaseError::kReadOnly);
-  EXPECT_FALSE(base.DeleteMessage(1));
-  EXPECT_EQ(base.LastError(), BaseError::kReadOnly);
-  EXPECT_FALSE(base.SetLastRead(0, 1));
-  EXPECT_EQ(base.LastError(), BaseError::kReadOnly);
+  EXPECT_TRUE(testing::RefusesEveryChange(base));
   EXPECT_EQ(Names(dir_), (std::vector<std::string>{"1.msg", "4.msg"}));
   EXPECT_EQ(dir_.Read("1.msg"), MessageFile("m1"));
 

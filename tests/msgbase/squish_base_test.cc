@@ -22,6 +22,7 @@
 #include "testutil/child_process.h"
 #include "testutil/classic_lock.h"
 #include "testutil/file_change_recorder.h"
+#include "testutil/read_only_base.h"
 #include "testutil/run_morvex.h"
 #include "testutil/same_message.h"
 #include "testutil/temp_dir.h"
@@ -41,12 +42,6 @@ using morvex::testing::PutFileU32;
 using morvex::testing::SquishImage;
 using morvex::testing::TempDir;
 using morvex::testing::WriteFile;
-
-const BaseOptions kReadOnlyOptions = [] {
-  BaseOptions options;
-  options.read_only = true;
-  return options;
-}();
 
 const MessageDate kWritten{
     .day = 5, .month = 3, .year = 2005, .hour = 9, .minute = 7, .second = 30};
@@ -686,21 +681,13 @@ TEST_F(SquishBaseTest, ReadOnlyBaseReadsEverythingAndChangesNothing) {
   }
   const std::string sqd = FileBytes(Sqd()), sqi = FileBytes(Sqi()), sql = FileBytes(Sql());
   {
-    SquishBase base(base_, kReadOnlyOptions);
+    SquishBase base(base_, testing::ReadOnlyOptions());
     ASSERT_TRUE(base.Valid());
     ASSERT_TRUE(base.Acquire());
     EXPECT_FALSE(LockIsFree(Sqd()));
     EXPECT_EQ(Subjects(base), (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(base.GetLastRead(1), 2);
-    Message msg = NewMessage("4");
-    EXPECT_FALSE(base.WriteMessage(msg));
-    EXPECT_EQ(base.LastError(), BaseError::kReadOnly);
-    EXPECT_EQ(base.ChangeAttributes(1, 0, kAttrRead), -1);
-    EXPECT_EQ(base.LastError(), BaseError::kReadOnly);
-    EXPECT_FALSE(base.DeleteMessage(1));
-    EXPECT_EQ(base.LastError(), BaseError::kReadOnly);
-    EXPECT_FALSE(base.SetLastRead(1, 3));
-    EXPECT_EQ(base.LastError(), BaseError::kReadOnly);
+    EXPECT_TRUE(testing::RefusesEveryChange(base));
   }
   EXPECT_TRUE(LockIsFree(Sqd()));
   EXPECT_EQ(FileBytes(Sqd()), sqd);
@@ -710,7 +697,7 @@ TEST_F(SquishBaseTest, ReadOnlyBaseReadsEverythingAndChangesNothing) {
   // Without a last-read file nothing is recorded, and none is made.
   std::filesystem::remove(Sql());
   {
-    SquishBase base(base_, kReadOnlyOptions);
+    SquishBase base(base_, testing::ReadOnlyOptions());
     ASSERT_TRUE(base.Acquire());
     EXPECT_EQ(base.GetLastRead(1), 0);
     EXPECT_TRUE(base.LastError().ok());
@@ -722,7 +709,7 @@ TEST_F(SquishBaseTest, ReadOnlyBaseReadsEverythingAndChangesNothing) {
   testing::WriteFile(fresh + ".sqd", "");
   testing::WriteFile(fresh + ".sqi", "");
   {
-    SquishBase base(fresh, kReadOnlyOptions);
+    SquishBase base(fresh, testing::ReadOnlyOptions());
     ASSERT_TRUE(base.Acquire());
     EXPECT_EQ(base.Count(), 0);
   }
@@ -730,7 +717,7 @@ TEST_F(SquishBaseTest, ReadOnlyBaseReadsEverythingAndChangesNothing) {
 
   // A base that does not exist is not created.
   std::unique_ptr<MessageBase> missing;
-  EXPECT_EQ(SquishBase::Create(dir_ / "missing", kReadOnlyOptions, &missing),
+  EXPECT_EQ(SquishBase::Create(dir_ / "missing", testing::ReadOnlyOptions(), &missing),
             BaseError::FromFileError(platform::kErrorNotFound));
   EXPECT_EQ(missing, nullptr);
   EXPECT_FALSE(dir_.Exists("missing.sqd"));
