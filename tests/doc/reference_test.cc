@@ -2,7 +2,8 @@
 // variable and switch the readers know is documented in
 // doc/configuration.md (and every switch in the manual page), every example
 // of the reference is read by the real configuration reader without a
-// report, and the first configuration of the README runs.
+// report, the log example is what a run of the demo logs, and the first
+// configuration of the README runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -256,6 +257,40 @@ TEST_F(ReferenceExamplesTest, EveryExampleIsReadWithoutAReport) {
   for (std::string_view keyword : ConfigKeywords()) {
     EXPECT_TRUE(exemplified[std::string(keyword)]) << keyword << " has no example";
   }
+}
+
+// The date and time that begin every log line.
+std::string WithoutStamp(const std::string& line) {
+  const std::size_t dash = line.find(" - ");
+  if (dash == std::string::npos) return line;
+  const std::size_t blank = line.find(' ', dash + 3);
+  return blank == std::string::npos ? "" : line.substr(blank + 1);
+}
+
+TEST(ReferenceRunTest, TheLogExampleIsWhatTheDemoLogs) {
+  testing::TempDir dir;
+  fs::copy(SourceDir() + "/examples/demo", dir.path(), fs::copy_options::recursive);
+  testing::InstallMorvexInto(dir.path());
+  testing::RunOptions options;
+  options.cwd = dir.path();
+  testing::RunResult run = RunProgramForTest(testing::MorvexBinary(), {}, options, "./morvex");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  std::vector<std::string> logged;
+  for (const std::string& line : Lines(dir.Read("morvex.Log"))) logged.push_back(WithoutStamp(line));
+
+  std::vector<std::string> documented;
+  for (const Fenced& block : FencedBlocks(Reference())) {
+    if (block.info != "log") continue;
+    for (const std::string& line : Lines(block.text)) documented.push_back(WithoutStamp(line));
+  }
+  // The start line is logged before the configuration says ENGLISH, in the
+  // language of the locale; the reference shows it as an English locale has it.
+  ASSERT_GE(documented.size(), 2u);
+  ASSERT_GE(logged.size(), 2u);
+  EXPECT_EQ(documented[1], testing::English(kMsgLogStart, {"./morvex"}));
+  documented.erase(documented.begin() + 1);
+  logged.erase(logged.begin() + 1);
+  EXPECT_EQ(documented, logged);
 }
 
 TEST(ReferenceRunTest, TheFirstConfigurationOfTheReadmeRuns) {
