@@ -7,11 +7,12 @@
 //
 // Each message is shown with its number, sender, addressee, subject,
 // addresses, dates, attributes, kludges and body; with -h as one line. Texts
-// are converted from the character set the message declares (CHRS) for the
-// terminal, and control characters are shown as '?', so that a message
-// cannot drive the terminal.
+// are converted from the character set the message declares (CHRS) into the
+// console's, and control characters are shown escaped as morvex's reports
+// show them ("^[" for ESC; C1 controls as '?'), so that a message cannot
+// drive the terminal.
 //
-// mvxdump never writes: the base is opened read-only (BaseAccess::kReadOnly:
+// mvxdump never writes: the base is opened read-only (BaseOptions::read_only:
 // read-only descriptors, nothing created, the Squish header never written
 // back, a shared lock that only keeps writers waiting), the configuration is
 // only read, and no log is opened.
@@ -136,29 +137,10 @@ void DescribePath(const std::string& path, Area* area) {
   area->valid = true;
 }
 
-// UTF-8 text with every control character (C0, DEL and C1) as '?', so that
-// what a message holds cannot move the cursor or change the terminal.
-std::string WithoutControls(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if ((c < 0x20 && c != '\t') || c == 0x7F) {
-      out.push_back('?');
-    } else if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
-      out.push_back('?');
-      ++i;
-    } else {
-      out.push_back(static_cast<char>(c));
-    }
-  }
-  return out;
-}
-
-// A text of the message as it goes to the terminal.
+// A text of the message in UTF-8; CompanionOut makes it safe for the
+// terminal.
 std::string Shown(std::string_view text, MessageCharset charset) {
-  return WithoutControls(MessageTextToUtf8(text, charset));
+  return MessageTextToUtf8(text, charset);
 }
 
 // `utf8` cut or padded with blanks to `width` characters.
@@ -203,12 +185,7 @@ std::string FullText(int32_t number, const Message& message) {
   // carry no CR and join the next one again; the terminal wraps them.
   std::string paragraph;
   const auto add_paragraph = [&] {
-    std::string_view shown = paragraph;
-    if (!shown.empty() && shown.front() == '\x01') {
-      text += "^A";
-      shown.remove_prefix(1);
-    }
-    text += Shown(shown, charset) + "\n";
+    text += Shown(paragraph, charset) + "\n";
     paragraph.clear();
   };
   for (const std::string& line : message.lines) {
@@ -233,7 +210,7 @@ std::string OneLine(int32_t number, int width, const Message& message) {
   return text;
 }
 
-void Out(const std::string& utf8) { platform::WriteStdout(ForTerminal(utf8)); }
+void Out(const std::string& utf8) { CompanionOut(utf8); }
 
 void Err(const std::string& text) { CompanionError("mvxdump", text); }
 
@@ -259,9 +236,9 @@ int ShowMessages(Area& area, const Options& options) {
     message = base.ReadMessage(number, std::move(message));
     if (message == nullptr) {
       Err("message " + std::to_string(number) + " cannot be read: error " +
-          BaseErrorText(base.LastError()));
+          base.LastError().ToString());
       exit_code = kExitFailed;
-      if (base.LastError() == kSquishMessageBeingWritten) break;
+      if (base.LastError() == BaseError::kSquishMessageBeingWritten) break;
       continue;
     }
     Out(options.one_line ? OneLine(number, width, *message) : FullText(number, *message));
@@ -287,7 +264,7 @@ int Run(const std::vector<std::string>& args) {
     area = &session.ConfiguredArea(options.tag);
   }
   // A base that cannot be opened is reported and ends the program.
-  if (!area->OpenBase(BaseAccess::kReadOnly)) return kExitFailed;
+  if (!area->OpenBase(/*read_only=*/true)) return kExitFailed;
   int exit_code = kExitFailed;
   switch (options.task) {
     case Task::kShow:
@@ -301,4 +278,4 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 }  // namespace morvex
 
-int main(int argc, char** argv) { return morvex::CompanionMain("mvxdump", argc, argv, morvex::Run); }
+int main(int argc, char** argv) { return morvex::CompanionMain(argc, argv, morvex::Run); }

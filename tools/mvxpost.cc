@@ -238,7 +238,7 @@ int Run(const std::vector<std::string>& args) {
   if (!written) {
     ReportError(MessageText(kMsgMessageAreaHeading, area.tag),
                 MessageText(kMsgCannotWriteIntoArea,
-                            Params({BaseErrorText(area.base->LastError()), area.tag})));
+                            Params({area.base->LastError().ToString(), area.tag, area.path})));
   }
   area.CloseBase();
   if (!written) return kExitFailed;
@@ -249,4 +249,4 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 }  // namespace morvex
 
-int main(int argc, char** argv) { return morvex::CompanionMain("mvxpost", argc, argv, morvex::Run); }
+int main(int argc, char** argv) { return morvex::CompanionMain(argc, argv, morvex::Run); }

@@ -86,6 +86,24 @@ std::string EscapeControls(std::string_view text) {
   return out;
 }
 
+// UTF-8 text with every C1 control character (U+0080 to U+009F, the bytes
+// C2 80 to C2 9F) as '?': some terminals act on them as on ESC sequences.
+std::string WithoutC1Controls(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const bool c1 = utf8[i] == '\xC2' && i + 1 < utf8.size() &&
+                    static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
+    if (c1) {
+      out += '?';
+      ++i;
+    } else {
+      out += utf8[i];
+    }
+  }
+  return out;
+}
+
 std::string ForLog(std::string_view text) { return platform::Cp850ToUtf8(EscapeControls(text)); }
 
 void WriteOut(std::string_view bytes) {
@@ -344,6 +362,12 @@ std::string ForConsole(std::string_view text) {
   const ConsoleCharset& console = Console();
   const std::string escaped = EscapeControls(text);
   return console.utf8 ? platform::Cp850ToUtf8(escaped) : console.converter->Convert(escaped);
+}
+
+std::string Utf8ForConsole(std::string_view utf8) {
+  const std::string safe = EscapeControls(WithoutC1Controls(platform::ValidUtf8(utf8)));
+  const ConsoleCharset& console = Console();
+  return console.utf8 ? safe : console.converter->Convert(platform::Utf8ToCp850(safe));
 }
 
 void ConsoleRawLine(std::string_view bytes) {

@@ -6,13 +6,12 @@
 #include "config/globals.h"
 #include "config/log.h"
 #include "config/message_catalog.h"
+#include "config/program_dir.h"
+#include "config/run_end.h"
 #include "driver/config_hooks.h"
-#include "platform/code_page.h"
 #include "platform/console.h"
-#include "platform/environment.h"
 #include "platform/locale.h"
 #include "support/exit_status.h"
-#include "support/switch_value.h"
 #include "support/text.h"
 
 namespace morvex {
@@ -26,10 +25,20 @@ CompanionSession::CompanionSession(const std::vector<std::string>& args) : args_
 CompanionSession::~CompanionSession() { lists_.reset(); }
 
 void CompanionSession::ReadConfiguration() {
-  const std::string name = CompanionConfigFile(args_);
-  g.program_dir = SplitPath(name).directory;
+  // The lookup of a run started as "morvex" from the companion's directory:
+  // the default is morvex.Cfg there, not one named after the companion.
+  std::vector<std::string> lookup = args_;
+  const std::string morvex = ProgramFileDirectory(args_) + "morvex";
+  if (lookup.empty()) {
+    lookup.push_back(morvex);
+  } else {
+    lookup[0] = morvex;
+  }
+  const ConfigChoice config = ChooseConfigFile(lookup);
+  g.program_dir = ProgramDirOf(config.name);
+  RequireConfigFile(config);
   lists_.emplace();
-  ReadConfig(name, ProgramConfigHooks());
+  ReadConfig(config.name, ProgramConfigHooks());
   lists_->CreateTemplateVariableList();
 }
 
@@ -41,16 +50,18 @@ Area& CompanionSession::ConfiguredArea(const std::string& tag) {
   return *area;
 }
 
-int CompanionMain(std::string_view name, int argc, char** argv,
+int CompanionMain(int argc, char** argv,
                   const std::function<int(const std::vector<std::string>&)>& run) {
   try {
     return run(std::vector<std::string>(argv, argv + argc));
   } catch (const RunEnd& end) {
     return end.exit_code;
   } catch (const std::exception& fault) {
-    CompanionError(name, std::string("unexpected fault: ") + fault.what());
-    return kExitUnexpected;
+    ReportUnexpectedFault(fault.what());
+  } catch (...) {
+    ReportUnexpectedFault("unknown exception");
   }
+  return kExitUnexpected;
 }
 
 bool IsConfigSwitch(std::string_view argument) {
@@ -58,22 +69,10 @@ bool IsConfigSwitch(std::string_view argument) {
   return upper == "-CFG=" || upper == "/CFG=";
 }
 
+void CompanionOut(std::string_view utf8) { platform::WriteStdout(Utf8ForConsole(utf8)); }
+
 void CompanionError(std::string_view name, std::string_view text) {
-  platform::WriteStderr(ForTerminal(std::string(name) + ": " + std::string(text) + "\n"));
-}
-
-std::string CompanionConfigFile(const std::vector<std::string>& args) {
-  if (std::optional<std::string> name = LastSwitchValue(args, "CFG=")) return *name;
-  if (std::optional<std::string> name = platform::GetEnvironmentVariable("MORVEX_CFG");
-      name && !name->empty()) {
-    return *name;
-  }
-  return SplitPath(args.empty() ? std::string() : args[0]).directory + "morvex.Cfg";
-}
-
-std::string ForTerminal(std::string_view utf8) {
-  if (platform::LocaleUsesUtf8()) return std::string(utf8);
-  return platform::Utf8ToCp850(utf8);
+  platform::WriteStderr(Utf8ForConsole(std::string(name) + ": " + std::string(text) + "\n"));
 }
 
 }  // namespace morvex

@@ -17,7 +17,6 @@
 #include "driver/run_lists.h"
 #include "driver/written_areas.h"
 #include "filters/filter_targets.h"
-#include "platform/file_system.h"
 #include "platform/memory.h"
 #include "platform/process_settings.h"
 #include "support/exit_status.h"
@@ -43,33 +42,13 @@ void LoadWrittenAreasAtStart(Run* run) {
   run->written_at_start = run->lists->written_areas().Count();
 }
 
-// The text of message 292 for a configuration that does not exist: where it
-// was looked for and why there.
-std::string NoConfigText(const ConfigChoice& config) {
-  std::string source;
-  switch (config.source) {
-    case ConfigSource::kSwitch:
-      source = MessageText(kMsgConfigNamedBySwitch);
-      break;
-    case ConfigSource::kEnvironment:
-      source = MessageText(kMsgConfigNamedByVariable);
-      break;
-    case ConfigSource::kBesideProgram:
-      source = MessageText(kMsgConfigBesideProgram);
-      break;
-  }
-  return MessageText(kMsgNoConfigurationFile, Params({config.name, source}));
-}
-
 void Start(const std::vector<std::string>& args, const ConfigHooks& hooks, Run* run) {
   ProcessCommandLine(args, &g.settings);
   ShowBanner();
   platform::RaiseOpenFileLimit(kOpenFileMinimum);
   run->lists.emplace();
   const ConfigChoice config = ChooseConfigFile(args);
-  if (!platform::PathExists(config.name)) {
-    FatalError(MessageText(kMsgConfigurationFile), NoConfigText(config));
-  }
+  RequireConfigFile(config);
   ReadConfig(config.name, hooks);
   // Before any stage changes anything: a wrong target would otherwise be met
   // after the SOUP packet was consumed.

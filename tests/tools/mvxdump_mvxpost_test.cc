@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "config/globals.h"
 #include "msgbase/msg_dir_base.h"
 #include "msgbase/squish_base.h"
 #include "testutil/english_texts.h"
+#include "testutil/read_only_base.h"
 #include "testutil/run_morvex.h"
 #include "testutil/temp_dir.h"
 
@@ -92,7 +94,7 @@ TEST_F(CompanionTest, PostedMessagesAreStoredInCodePage850AndShownAgainInBothFor
     for (const std::string& line : lines) all += line;
     return all;
   };
-  std::unique_ptr<Message> stored = FirstMessage(SquishBase(dir_ / "echo", BaseAccess::kReadOnly));
+  std::unique_ptr<Message> stored = FirstMessage(SquishBase(dir_ / "echo", testing::ReadOnlyOptions()));
   ASSERT_NE(stored, nullptr);
   EXPECT_EQ(stored->from, "J\x94rg \x9Anal");
   EXPECT_EQ(stored->to, "Zo\x89");
@@ -101,7 +103,7 @@ TEST_F(CompanionTest, PostedMessagesAreStoredInCodePage850AndShownAgainInBothFor
   EXPECT_EQ(stored->GetKludge("CHRS:"), "IBMPC 2");
   EXPECT_NE(stored->attr & kAttrLocal, 0u);
 
-  stored = FirstMessage(MsgDirBase(dir_ / "net", BaseAccess::kReadOnly));
+  stored = FirstMessage(MsgDirBase(dir_ / "net", testing::ReadOnlyOptions()));
   ASSERT_NE(stored, nullptr);
   EXPECT_EQ(joined(stored->lines), text);
   EXPECT_EQ(FormatAddress(stored->dest_addr), "2:320/7.1");
@@ -116,7 +118,7 @@ TEST_F(CompanionTest, PostedMessagesAreStoredInCodePage850AndShownAgainInBothFor
     EXPECT_TRUE(Contains(full.out, std::string(tag) + ": 1 message, scan position 0\n")) << full.out;
     EXPECT_TRUE(Contains(full.out, "From:     J\xC3\xB6rg \xC3\x9Cnal  (2:320/100)\n")) << full.out;
     EXPECT_TRUE(Contains(full.out, "Subject:  Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln\n"));
-    EXPECT_TRUE(Contains(full.out, "^ACHRS: IBMPC 2\n^APID: Morvex 09\n"));
+    EXPECT_TRUE(Contains(full.out, std::string("^ACHRS: IBMPC 2\n^APID: ") + kProgramId + "\n"));
     EXPECT_TRUE(Contains(full.out, "\n\nErste Zeile \xC3\xA4\xC3\xB6\xC3\xBC\nZweite Zeile\n\n" +
                                        long_paragraph + "\n"))
         << full.out;
@@ -158,8 +160,11 @@ TEST_F(CompanionTest, DumpChangesNoByteAndNothingAMessageHoldsDrivesTheTerminal)
   EXPECT_EQ(dump.out.find('\x1b'), std::string::npos) << dump.out;
   EXPECT_EQ(dump.out.find('\x07'), std::string::npos) << dump.out;
   EXPECT_EQ(dump.out.find("\xC2\x9B"), std::string::npos) << dump.out;
-  EXPECT_TRUE(Contains(dump.out, "Subject:  ?[2J cleared\n")) << dump.out;
-  EXPECT_TRUE(Contains(dump.out, "?]0;owned? title\n?31m red\n")) << dump.out;
+  // Shown escaped as morvex's reports show control characters; the C1 CSI
+  // as '?'.
+  EXPECT_TRUE(Contains(dump.out, "Subject:  ^[[2J cleared\n")) << dump.out;
+  EXPECT_TRUE(Contains(dump.out, "^AX-Evil: ^[[5m\n")) << dump.out;
+  EXPECT_TRUE(Contains(dump.out, "^[]0;owned^G title\n?31m red\n")) << dump.out;
   ASSERT_EQ(Dump({"-h", "-a", "ECHO"}).exit_code, 0);
   ASSERT_EQ(Dump({"-a", "NET"}).exit_code, 0);
 
@@ -267,6 +272,17 @@ TEST_F(CompanionTest, TheConfigurationIsFoundAsMorvexFindsIt) {
     EXPECT_EQ(result.exit_code, 0) << c.tag << ": " << result.err;
     EXPECT_TRUE(Contains(result.out, std::string(c.tag) + ": 0 messages")) << result.out;
   }
+
+  // A configuration that is not there is reported as morvex reports it.
+  RunOptions options = options_;
+  options.env["MORVEX_CFG"] = dir_ / "gone.Cfg";
+  RunResult gone = RunProgramForTest(BuildDir() + "/mvxdump", {"-a", "ANY"}, options,
+                                     program / "mvxdump");
+  EXPECT_EQ(gone.exit_code, 1);
+  EXPECT_TRUE(Contains(gone.err, testing::English(kMsgNoConfigurationFile,
+                                                  {dir_ / "gone.Cfg",
+                                                   testing::English(kMsgConfigNamedByVariable)})))
+      << gone.err;
 }
 
 }  // namespace
