@@ -1,5 +1,7 @@
 #include "areas/area.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "config/globals.h"
@@ -52,6 +54,26 @@ std::string WithoutBlanks(std::string text) {
   }
   return text;
 }
+
+// The words of an AREADEF line for the kinds and the formats.
+struct KindWord {
+  std::string_view word;
+  AreaKind kind;
+};
+constexpr KindWord kKindWords[] = {
+    {"NET", AreaKind::kNet},
+    {"ECHO", AreaKind::kEcho},
+    {"LOCAL", AreaKind::kLocal},
+    {"NEWS", AreaKind::kNews},
+};
+struct FormatWord {
+  std::string_view word;
+  BaseType format;
+};
+constexpr FormatWord kFormatWords[] = {
+    {"SQUISH", BaseType::kSquish},
+    {"FTS1", BaseType::kFts1},
+};
 
 }  // namespace
 
@@ -119,25 +141,16 @@ bool Area::ParseAreaDefLine(std::string_view text) {
   std::string rest(text);
   NextToken(&rest, ' ');  // the group
   const std::string kind_word = UpperCase(NextToken(&rest, ' '));
-  if (kind_word == "NET") {
-    kind = AreaKind::kNet;
-  } else if (kind_word == "ECHO") {
-    kind = AreaKind::kEcho;
-  } else if (kind_word == "LOCAL") {
-    kind = AreaKind::kLocal;
-  } else if (kind_word == "NEWS") {
-    kind = AreaKind::kNews;
-  } else {
-    return Fail(kMsgUnknownAreaKind);
-  }
+  const auto known_kind = std::find_if(std::begin(kKindWords), std::end(kKindWords),
+                                       [&](const KindWord& k) { return k.word == kind_word; });
+  if (known_kind == std::end(kKindWords)) return Fail(kMsgUnknownAreaKind);
+  kind = known_kind->kind;
   const std::string format_word = UpperCase(NextToken(&rest, ' '));
-  if (format_word == "SQUISH") {
-    format = BaseType::kSquish;
-  } else if (format_word == "FTS1") {
-    format = BaseType::kFts1;
-  } else {
-    return Fail(kMsgUnknownBaseFormat);
-  }
+  const auto known_format =
+      std::find_if(std::begin(kFormatWords), std::end(kFormatWords),
+                   [&](const FormatWord& f) { return f.word == format_word; });
+  if (known_format == std::end(kFormatWords)) return Fail(kMsgUnknownBaseFormat);
+  format = known_format->format;
   path = InProgramDir(NextToken(&rest, ' '));
   const std::string address_word = NextToken(&rest, ' ');
   if (address_word != ".") {
@@ -180,6 +193,20 @@ void Area::LogDefinition() const {
 
 const FidoAddress& Area::OriginAddress() const {
   return has_address ? address : g.settings.main_address;
+}
+
+std::string_view AreaKindWord(AreaKind kind) {
+  for (const KindWord& k : kKindWords) {
+    if (k.kind == kind) return k.word;
+  }
+  return {};
+}
+
+std::string_view BaseTypeWord(BaseType format) {
+  for (const FormatWord& f : kFormatWords) {
+    if (f.format == format) return f.word;
+  }
+  return {};
 }
 
 BaseError Area::TryOpenBase(bool read_only, bool* created) {

@@ -57,6 +57,11 @@ enum class AreaKind : int32_t {
   kNews = 3,
 };
 
+// The words an AREADEF line gives a kind ("NET", "ECHO", "LOCAL", "NEWS")
+// and a format ("SQUISH", "FTS1"), upper case.
+std::string_view AreaKindWord(AreaKind kind);
+std::string_view BaseTypeWord(BaseType format);
+
 class Area {
  public:
   Area() = default;

@@ -46,20 +46,6 @@ Cell NamesOrNone(Cell names) {
   return names;
 }
 
-const char* KindWord(AreaKind kind) {
-  switch (kind) {
-    case AreaKind::kNet:
-      return "NET";
-    case AreaKind::kEcho:
-      return "ECHO";
-    case AreaKind::kLocal:
-      return "LOCAL";
-    case AreaKind::kNews:
-      return "NEWS";
-  }
-  return "";
-}
-
 // Where a block of the configuration begins: the file's name and the line.
 std::string BlockLine(const std::string& file, int line) {
   const PathParts parts = SplitPath(file);
@@ -78,8 +64,8 @@ void Print(const std::string& title, const std::string& headings, const std::vec
 
 // The row of a message area; its base is opened read-only and closed again.
 Row MessageAreaRow(Area& area) {
-  Row row = {One(area.tag), One(KindWord(area.kind)),
-             One(area.format == BaseType::kSquish ? "SQUISH" : "FTS1"), One(area.path)};
+  Row row = {One(area.tag), One(std::string(AreaKindWord(area.kind))),
+             One(std::string(BaseTypeWord(area.format))), One(area.path)};
   bool created = false;
   const BaseError error = area.TryOpenBase(/*read_only=*/true, &created);
   if (error.ok()) {

@@ -38,6 +38,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Contains;
+using testing::Lines;
 using testing::ReadFile;
 using testing::SourceDir;
 
@@ -50,18 +51,6 @@ std::string Section(const std::string& doc, const std::string& title) {
   if (start == std::string::npos) return "";
   const std::size_t end = doc.find("\n## ", start + heading.size());
   return doc.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
 }
 
 // The code spans of a text: `...`.

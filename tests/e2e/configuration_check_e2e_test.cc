@@ -81,7 +81,13 @@ class ConfigurationCheckE2eTest : public ::testing::Test {
     return files;
   }
 
+  // The check's standard output is a pipe here, as under cron: the tables
+  // must reach it all the same.
   RunResult Check() { return RunProgramForTest(morvex_, {"-CHECK"}, options_); }
+
+  // A name of the configuration as the check shows it: in the configuration's
+  // directory.
+  std::string In(const std::string& name) const { return dir_ / name; }
 
   TempDir dir_;
   std::string morvex_;
@@ -107,10 +113,10 @@ TEST_F(ConfigurationCheckE2eTest, ASoundSystemIsShownAndNothingButTheLogIsWritte
   EXPECT_EQ(check.err, "");
   for (const std::string& line : std::vector<std::string>{
            English(kMsgCheckMessageAreas) + "\n",
-           "GENERAL  ECHO  SQUISH  msg/general  " + English(kMsgCheckYes) + "  2  1\n",
-           "FRESH  LOCAL  SQUISH  msg/fresh  " + English(kMsgCheckBaseNotYetCreated) + "\n",
-           "NETMAIL  NET  FTS1  msg/net  " + English(kMsgCheckYes) + "  0  0\n",
-           "FILES  files/Files.BBS  2  1  " + English(kMsgCheckYes) + "\n",
+           "GENERAL  ECHO  SQUISH  " + In("msg/general") + "  " + English(kMsgCheckYes) + "  2  1\n",
+           "FRESH  LOCAL  SQUISH  " + In("msg/fresh") + "  " + English(kMsgCheckBaseNotYetCreated) + "\n",
+           "NETMAIL  NET  FTS1  " + In("msg/net") + "  " + English(kMsgCheckYes) + "  0  0\n",
+           "FILES  " + In("files/Files.BBS") + "  2  1  " + English(kMsgCheckYes) + "\n",
            "FILES  Downloads  2\n",
            "To the sysop  morvex.Cfg:11  GENERAL  Include Or To \"SYSOP\"  COPYTO NETMAIL PUBLIC\n",
            "  Exclude Or Exact From \"SYSOP\"  DELETE\n",
@@ -144,18 +150,20 @@ TEST_F(ConfigurationCheckE2eTest, WhatARunCouldNotUseIsReportedAndTheCheckFails)
   // The reading's own report (an unknown attribute), then the check's.
   for (const std::string& report : std::vector<std::string>{
            English(kMsgUnknownAttribute, {"XYZ"}),
-           English(kMsgMessageAreaHeading, {"GONE"}) + ":\n" + English(kMsgCannotOpenBase, {"3"}),
+           English(kMsgMessageAreaHeading, {"GONE"}) + ":\n" +
+               English(kMsgCannotOpenBase,
+                       {In("msg/gone"), "3 (" + English(kMsgReasonMsgDirMissing) + ")"}),
            English(kMsgMessageAreaHeading, {"NOWHERE"}),
            English(kMsgMessageBaseOfArea, {"BAD"}),
            English(kMsgFileArea, {"LOST"}) + ":\n" +
-               English(kMsgFileAreaDirectoryMissing, {"lost/"}),
+               English(kMsgFileAreaDirectoryMissing, {In("lost/")}),
        }) {
     EXPECT_TRUE(Contains(check.err, report)) << report << "\n" << check.err;
   }
   for (const std::string& line : std::vector<std::string>{
-           "GONE  NET  FTS1  msg/gone  " + English(kMsgCheckNo) + "\n",
-           "NOWHERE  ECHO  SQUISH  nodir/nowhere  " + English(kMsgCheckNo) + "\n",
-           "LOST  lost/Files.BBS  0  0  " + English(kMsgCheckNo) + "\n",
+           "GONE  NET  FTS1  " + In("msg/gone") + "  " + English(kMsgCheckNo) + "\n",
+           "NOWHERE  ECHO  SQUISH  " + In("nodir/nowhere") + "  " + English(kMsgCheckNo) + "\n",
+           "LOST  " + In("lost/Files.BBS") + "  0  0  " + English(kMsgCheckNo) + "\n",
            English(kMsgCheckReportCount, {"5"}) + "\n",
        }) {
     EXPECT_TRUE(Contains(Squeezed(check.out), line)) << line << "\n" << check.out;
