@@ -29,6 +29,7 @@
 #include "filters/message_filter.h"
 #include "msgbase/message.h"
 #include "support/exit_status.h"
+#include "support/text.h"
 #include "testutil/english_texts.h"
 #include "testutil/run_morvex.h"
 #include "testutil/temp_dir.h"
@@ -172,15 +173,22 @@ TEST(ReferenceTest, EverySwitchIsDocumentedHereAndInTheManualPage) {
   const std::string section = Section(Reference(), "Switches");
   const std::string manual = ReadFile(SourceDir() + "/doc/man/morvex.1");
   ASSERT_FALSE(manual.empty());
+  // Switches are written in any case ("--help" is the switch "-HELP").
+  const std::string upper_manual = UpperCase(manual);
   for (std::string_view name : SwitchNames()) {
     const std::string written = "-" + std::string(name);
     bool documented = false;
     for (const std::string& span : CodeSpans(section)) {
-      if (span == written || (name.ends_with('=') && span.starts_with(written))) documented = true;
+      const std::string upper_span = UpperCase(span);
+      if (upper_span == written || (name.ends_with('=') && upper_span.starts_with(written))) {
+        documented = true;
+      }
     }
     EXPECT_TRUE(documented) << written;
     // roff writes a minus sign as \-.
-    EXPECT_TRUE(Contains(manual, "\\-" + std::string(name))) << written << " in morvex.1";
+    std::string roff;
+    for (char c : written) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_TRUE(Contains(upper_manual, roff)) << written << " in morvex.1";
   }
 }
 

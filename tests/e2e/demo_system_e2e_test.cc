@@ -76,7 +76,7 @@ TEST(DemoScriptE2eTest, ShowsTheFirstRunAreaByAreaAndASecondRunThatFindsNothingN
   RunResult run = RunProgramForTest(
       "/bin/sh", {SourceDir() + "/examples/run-demo.sh", BuildDir()}, options);
   ASSERT_EQ(run.exit_code, 0) << run.err << run.out;
-  for (const char* part : {
+  for (const std::string& part : std::vector<std::string>{
            "=== The message areas after the first run (mvxdump -h)\n--- NETMAIL ---\n"
            "--- DEMO.ECHO ---\n1  Anna Lind",
            "--- comp.os.os2.misc ---\n1  Anna Lind",
@@ -84,7 +84,7 @@ TEST(DemoScriptE2eTest, ShowsTheFirstRunAreaByAreaAndASecondRunThatFindsNothingN
            "--- newfiles.txt ---\n",
            "--- soup-out/REPLIES ---\nMvxMail\tmail\tbn\n",
            "=== Second run in the same copy",
-           "3 files listed, 0 of them new.",
+           English(kMsgFilesListedNew, {"3", "0"}),
            "No message arrived, moved or was written in any area.\n"
            "Nothing more was exported to the SOUP reply packet.\n",
        }) {
