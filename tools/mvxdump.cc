@@ -42,7 +42,6 @@ namespace morvex {
 namespace {
 
 constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 
 constexpr char kUsage[] =
     "usage: mvxdump [-h] [-n N | -n N-M] PATH\n"
@@ -50,7 +49,8 @@ constexpr char kUsage[] =
     "  PATH  a Squish base (with or without .sqd) or a *.Msg directory\n"
     "  -a    an area of the configuration\n"
     "  -h    one line per message\n"
-    "  -n    only message N, or messages N to M\n";
+    "  -n    only message N, or messages N to M\n"
+    "  --help  this text, --version  the version\n";
 
 enum class Task { kShow };
 
@@ -249,11 +249,7 @@ int ShowMessages(Area& area, const Options& options) {
 int Run(const std::vector<std::string>& args) {
   Options options;
   std::string error;
-  if (!ParseArguments(args, &options, &error)) {
-    Err(error);
-    platform::WriteStderr(kUsage);
-    return kExitUsage;
-  }
+  if (!ParseArguments(args, &options, &error)) return CompanionUsageError("mvxdump", error, kUsage);
   CompanionSession session(args);
   Area path_area;
   Area* area = &path_area;
@@ -278,4 +274,4 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 }  // namespace morvex
 
-int main(int argc, char** argv) { return morvex::CompanionMain(argc, argv, morvex::Run); }
+int main(int argc, char** argv) { return morvex::CompanionMain("mvxdump", morvex::kUsage, argc, argv, morvex::Run); }

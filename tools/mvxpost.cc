@@ -42,13 +42,13 @@ namespace morvex {
 namespace {
 
 constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 
 constexpr char kUsage[] =
     "usage: mvxpost -a TAG -f FROM -t TO -s SUBJECT [-d DEST] [-CFG=file] [FILE]\n"
     "  -a  the area, -f the sender, -t the addressee, -s the subject\n"
     "  -d  the destination address (zone:net/node[.point]), needed in a netmail area\n"
-    "  FILE  the body (UTF-8); standard input without it\n";
+    "  FILE  the body (UTF-8); standard input without it\n"
+    "  --help  this text, --version  the version\n";
 
 struct Options {
   std::string tag;
@@ -221,11 +221,7 @@ void NoteWritten(const Area& area) {
 int Run(const std::vector<std::string>& args) {
   Options options;
   std::string error;
-  if (!ParseArguments(args, &options, &error)) {
-    Err(error);
-    platform::WriteStderr(kUsage);
-    return kExitUsage;
-  }
+  if (!ParseArguments(args, &options, &error)) return CompanionUsageError("mvxpost", error, kUsage);
   CompanionSession session(args);
   session.ReadConfiguration();
   Area& area = session.ConfiguredArea(options.tag);
@@ -249,4 +245,4 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 }  // namespace morvex
 
-int main(int argc, char** argv) { return morvex::CompanionMain(argc, argv, morvex::Run); }
+int main(int argc, char** argv) { return morvex::CompanionMain("mvxpost", morvex::kUsage, argc, argv, morvex::Run); }

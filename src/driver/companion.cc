@@ -8,6 +8,7 @@
 #include "config/message_catalog.h"
 #include "config/program_dir.h"
 #include "config/run_end.h"
+#include "config/version.h"
 #include "driver/config_hooks.h"
 #include "platform/console.h"
 #include "platform/locale.h"
@@ -50,10 +51,22 @@ Area& CompanionSession::ConfiguredArea(const std::string& tag) {
   return *area;
 }
 
-int CompanionMain(int argc, char** argv,
+int CompanionMain(std::string_view name, std::string_view usage, int argc, char** argv,
                   const std::function<int(const std::vector<std::string>&)>& run) {
+  const std::vector<std::string> args(argv, argv + argc);
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--help" || args[i] == "-?") {
+      platform::WriteStdout(usage);
+      return kExitNormal;
+    }
+    if (args[i] == "--version") {
+      platform::WriteStdout(std::string(name) + " " + MorvexVersion() + " (build " + BuildDate() +
+                            ")\n");
+      return kExitNormal;
+    }
+  }
   try {
-    return run(std::vector<std::string>(argv, argv + argc));
+    return run(args);
   } catch (const RunEnd& end) {
     return end.exit_code;
   } catch (const std::exception& fault) {
@@ -62,6 +75,12 @@ int CompanionMain(int argc, char** argv,
     ReportUnexpectedFault("unknown exception");
   }
   return kExitUnexpected;
+}
+
+int CompanionUsageError(std::string_view name, std::string_view error, std::string_view usage) {
+  CompanionError(name, error);
+  platform::WriteStderr(usage);
+  return kExitCompanionUsage;
 }
 
 bool IsConfigSwitch(std::string_view argument) {

@@ -47,10 +47,21 @@ class CompanionSession {
   std::optional<RunLists> lists_;
 };
 
-// The main() of a companion: `run` with the arguments, and its exit code; after a fatal report (RunEnd) that code; after any other fault
-// kExitUnexpected, the fault reported as a run reports it.
-int CompanionMain(int argc, char** argv,
+// The exit code of a companion for a wrong command line.
+constexpr int kExitCompanionUsage = 2;
+
+// The main() of a companion called `name`: "--help" or "-?" anywhere on the
+// command line prints `usage` on standard output, "--version" the name, the
+// version and the build, and both end with exit code 0; else `run` with the
+// arguments, and its exit code. After a fatal report (RunEnd) that code;
+// after any other fault kExitUnexpected, the fault reported as a run reports
+// it.
+int CompanionMain(std::string_view name, std::string_view usage, int argc, char** argv,
                   const std::function<int(const std::vector<std::string>&)>& run);
+
+// A wrong command line: "NAME: error" and `usage` on standard error; returns
+// kExitCompanionUsage.
+int CompanionUsageError(std::string_view name, std::string_view error, std::string_view usage);
 
 // "-CFG=file" or "/CFG=file", in any case: an argument the configuration
 // lookup takes.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/globals.h"
+#include "config/version.h"
 #include "msgbase/msg_dir_base.h"
 #include "msgbase/squish_base.h"
 #include "testutil/english_texts.h"
@@ -246,6 +247,24 @@ TEST_F(CompanionTest, PostRefusesWhatCannotBeWrittenRightAndWritesNothing) {
   EXPECT_FALSE(dir_.Exists("echo.sqd"));
   EXPECT_TRUE(fs::is_empty(dir_ / "net"));
   EXPECT_FALSE(dir_.Exists("areas.lst"));
+}
+
+// --help and --version answer before anything else is looked at, even a
+// command line that would be wrong, and end well.
+TEST_F(CompanionTest, HelpAndVersionAnswerOnStandardOutputAndEndWell) {
+  for (const char* tool : {"mvxdump", "mvxpost"}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--help"}, {"-a", "NOSUCH", "-?"}, {"-x", "--version"}}) {
+      RunResult result = Tool(tool, args);
+      EXPECT_EQ(result.exit_code, 0) << tool << " " << args.back() << result.err;
+      EXPECT_EQ(result.err, "") << tool;
+      const std::string expected = args.back() == "--version"
+                                       ? std::string(tool) + " " + MorvexVersion() + " (build "
+                                       : "usage: " + std::string(tool);
+      EXPECT_TRUE(result.out.starts_with(expected)) << result.out;
+    }
+  }
+  EXPECT_FALSE(dir_.Exists("echo.sqd"));
 }
 
 TEST_F(CompanionTest, TheConfigurationIsFoundAsMorvexFindsIt) {
