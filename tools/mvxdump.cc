@@ -220,8 +220,7 @@ int ShowMessages(Area& area, const Options& options) {
   const int32_t count = base.Count();
   if (!options.one_line) {
     Out(area.tag + ": " + std::to_string(count) + (count == 1 ? " message" : " messages") +
-        ", scan position " +
-        std::to_string(base.GetLastRead(area.ScanUserNumber())) + "\n\n");
+        ", scan position " + std::to_string(base.GetLastRead(area.ScanUserNumber())) + "\n\n");
   }
   if (options.range_given && options.first > count) {
     Err(area.tag + " holds " + std::to_string(count) + (count == 1 ? " message" : " messages") +
@@ -274,4 +273,6 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 }  // namespace morvex
 
-int main(int argc, char** argv) { return morvex::CompanionMain("mvxdump", morvex::kUsage, argc, argv, morvex::Run); }
+int main(int argc, char** argv) {
+  return morvex::CompanionMain("mvxdump", morvex::kUsage, argc, argv, morvex::Run);
+}

@@ -179,8 +179,8 @@ bool BuildMessage(const Options& options, const Area& area, Message* message) {
   if (!HeaderText(options.from, msg_format::kFromSize - 1, "-f", &message->from, &unmapped,
                   &error) ||
       !HeaderText(options.to, msg_format::kToSize - 1, "-t", &message->to, &unmapped, &error) ||
-      !HeaderText(options.subject, msg_format::kSubjectSize - 1, "-s", &message->subject,
-                  &unmapped, &error)) {
+      !HeaderText(options.subject, msg_format::kSubjectSize - 1, "-s", &message->subject, &unmapped,
+                  &error)) {
     Err(error);
     return false;
   }
@@ -245,4 +245,6 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 }  // namespace morvex
 
-int main(int argc, char** argv) { return morvex::CompanionMain("mvxpost", morvex::kUsage, argc, argv, morvex::Run); }
+int main(int argc, char** argv) {
+  return morvex::CompanionMain("mvxpost", morvex::kUsage, argc, argv, morvex::Run);
+}

@@ -92,8 +92,8 @@ std::string WithoutC1Controls(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const bool c1 = utf8[i] == '\xC2' && i + 1 < utf8.size() &&
-                    static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
+    const bool c1 =
+        utf8[i] == '\xC2' && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
     if (c1) {
       out += '?';
       ++i;

@@ -200,7 +200,8 @@ int RunConfigurationCheck() {
   Print(MessageText(kMsgCheckRequestAreas), MessageText(kMsgCheckRequestAreaColumns), rows);
 
   rows.clear();
-  for (const MessageFilter* filter : *g.message_filter_list) rows.push_back(MessageFilterRow(*filter));
+  for (const MessageFilter* filter : *g.message_filter_list)
+    rows.push_back(MessageFilterRow(*filter));
   Print(MessageText(kMsgCheckMessageFilters), MessageText(kMsgCheckMessageFilterColumns), rows);
 
   rows.clear();

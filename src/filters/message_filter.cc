@@ -43,7 +43,9 @@ class FilterBlockReader {
   void Unscan(const std::string& rest) {
     RemoveSelectedAreas(*g.area_list, rest, filter_.scan_areas);
   }
-  void Include(const std::string& rest) { filter_.condition.Insert(ParseTerm(true, rest).release()); }
+  void Include(const std::string& rest) {
+    filter_.condition.Insert(ParseTerm(true, rest).release());
+  }
   void Exclude(const std::string& rest) {
     filter_.condition.Insert(ParseTerm(false, rest).release());
   }

@@ -75,8 +75,8 @@ class MessageFilter {
   // The block name, or for an unnamed block message 12 with the file name
   // followed by the number of its BEGINFILTER line.
   std::string name;
-  std::string file;  // the configuration file of the block
-  int line = 0;      // the line of its BEGINFILTER
+  std::string file;                // the configuration file of the block
+  int line = 0;                    // the line of its BEGINFILTER
   AreaSelection<Area> scan_areas;  // refers to areas of AreaList
   Condition condition;
   ActionList actions;

@@ -273,7 +273,8 @@ TEST(ReferenceRunTest, TheLogExampleIsWhatTheDemoLogs) {
   testing::RunResult run = RunProgramForTest(testing::MorvexBinary(), {}, options, "./morvex");
   ASSERT_EQ(run.exit_code, 0) << run.err;
   std::vector<std::string> logged;
-  for (const std::string& line : Lines(dir.Read("morvex.Log"))) logged.push_back(WithoutStamp(line));
+  for (const std::string& line : Lines(dir.Read("morvex.Log")))
+    logged.push_back(WithoutStamp(line));
 
   std::vector<std::string> documented;
   for (const Fenced& block : FencedBlocks(Reference())) {
@@ -302,7 +303,8 @@ TEST(ReferenceRunTest, TheFirstConfigurationOfTheReadmeRuns) {
   testing::RunOptions options;
   options.cwd = dir.path();
   // The README says to create the base directories.
-  for (const char* directory : {"msg", "msg/netmail", "files"}) fs::create_directories(dir / directory);
+  for (const char* directory : {"msg", "msg/netmail", "files"})
+    fs::create_directories(dir / directory);
   testing::RunResult run = RunProgramForTest(morvex, {}, options);
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "");

@@ -113,8 +113,10 @@ TEST_F(ConfigurationCheckE2eTest, ASoundSystemIsShownAndNothingButTheLogIsWritte
   EXPECT_EQ(check.err, "");
   for (const std::string& line : std::vector<std::string>{
            English(kMsgCheckMessageAreas) + "\n",
-           "GENERAL  ECHO  SQUISH  " + In("msg/general") + "  " + English(kMsgCheckYes) + "  2  1\n",
-           "FRESH  LOCAL  SQUISH  " + In("msg/fresh") + "  " + English(kMsgCheckBaseNotYetCreated) + "\n",
+           "GENERAL  ECHO  SQUISH  " + In("msg/general") + "  " + English(kMsgCheckYes) +
+               "  2  1\n",
+           "FRESH  LOCAL  SQUISH  " + In("msg/fresh") + "  " + English(kMsgCheckBaseNotYetCreated) +
+               "\n",
            "NETMAIL  NET  FTS1  " + In("msg/net") + "  " + English(kMsgCheckYes) + "  0  0\n",
            "FILES  " + In("files/Files.BBS") + "  2  1  " + English(kMsgCheckYes) + "\n",
            "FILES  Downloads  2\n",

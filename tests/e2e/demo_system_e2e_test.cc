@@ -73,8 +73,8 @@ TEST(DemoScriptE2eTest, ShowsTheFirstRunAreaByAreaAndASecondRunThatFindsNothingN
   TempDir scratch;
   RunOptions options;
   options.env["TMPDIR"] = scratch.path();
-  RunResult run = RunProgramForTest(
-      "/bin/sh", {SourceDir() + "/examples/run-demo.sh", BuildDir()}, options);
+  RunResult run =
+      RunProgramForTest("/bin/sh", {SourceDir() + "/examples/run-demo.sh", BuildDir()}, options);
   ASSERT_EQ(run.exit_code, 0) << run.err << run.out;
   for (const std::string& part : std::vector<std::string>{
            "=== The message areas after the first run (mvxdump -h)\n--- NETMAIL ---\n"

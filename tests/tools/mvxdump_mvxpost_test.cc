@@ -95,7 +95,8 @@ TEST_F(CompanionTest, PostedMessagesAreStoredInCodePage850AndShownAgainInBothFor
     for (const std::string& line : lines) all += line;
     return all;
   };
-  std::unique_ptr<Message> stored = FirstMessage(SquishBase(dir_ / "echo", testing::ReadOnlyOptions()));
+  std::unique_ptr<Message> stored =
+      FirstMessage(SquishBase(dir_ / "echo", testing::ReadOnlyOptions()));
   ASSERT_NE(stored, nullptr);
   EXPECT_EQ(stored->from, "J\x94rg \x9Anal");
   EXPECT_EQ(stored->to, "Zo\x89");
@@ -116,7 +117,8 @@ TEST_F(CompanionTest, PostedMessagesAreStoredInCodePage850AndShownAgainInBothFor
     SCOPED_TRACE(tag);
     RunResult full = Dump({"-a", tag});
     ASSERT_EQ(full.exit_code, 0) << full.err;
-    EXPECT_TRUE(Contains(full.out, std::string(tag) + ": 1 message, scan position 0\n")) << full.out;
+    EXPECT_TRUE(Contains(full.out, std::string(tag) + ": 1 message, scan position 0\n"))
+        << full.out;
     EXPECT_TRUE(Contains(full.out, "From:     J\xC3\xB6rg \xC3\x9Cnal  (2:320/100)\n")) << full.out;
     EXPECT_TRUE(Contains(full.out, "Subject:  Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln\n"));
     EXPECT_TRUE(Contains(full.out, std::string("^ACHRS: IBMPC 2\n^APID: ") + kProgramId + "\n"));
@@ -271,7 +273,8 @@ TEST_F(CompanionTest, TheConfigurationIsFoundAsMorvexFindsIt) {
   TempDir program;
   testing::InstallLanguageFilesInto(program.path());
   const auto config = [&](const char* tag) {
-    return "ENGLISH\nAREADEF " + std::string(tag) + " \"\" * LOCAL FTS1 " + (dir_ / "net") + " . ()\n";
+    return "ENGLISH\nAREADEF " + std::string(tag) + " \"\" * LOCAL FTS1 " + (dir_ / "net") +
+           " . ()\n";
   };
   program.Write("morvex.Cfg", config("BESIDE"));
   dir_.Write("env.Cfg", config("FROMENV"));
@@ -295,8 +298,8 @@ TEST_F(CompanionTest, TheConfigurationIsFoundAsMorvexFindsIt) {
   // A configuration that is not there is reported as morvex reports it.
   RunOptions options = options_;
   options.env["MORVEX_CFG"] = dir_ / "gone.Cfg";
-  RunResult gone = RunProgramForTest(BuildDir() + "/mvxdump", {"-a", "ANY"}, options,
-                                     program / "mvxdump");
+  RunResult gone =
+      RunProgramForTest(BuildDir() + "/mvxdump", {"-a", "ANY"}, options, program / "mvxdump");
   EXPECT_EQ(gone.exit_code, 1);
   EXPECT_TRUE(Contains(gone.err, testing::English(kMsgNoConfigurationFile,
                                                   {dir_ / "gone.Cfg",
