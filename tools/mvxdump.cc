@@ -32,6 +32,7 @@
 #include "config/log.h"
 #include "driver/companion.h"
 #include "msgbase/message.h"
+#include "msgbase/message_address.h"
 #include "msgbase/message_charset.h"
 #include "platform/console.h"
 #include "platform/file_system.h"

@@ -29,6 +29,7 @@
 #include "driver/companion.h"
 #include "driver/written_areas.h"
 #include "msgbase/message.h"
+#include "msgbase/message_address.h"
 #include "msgbase/msg_format.h"
 #include "platform/code_page.h"
 #include "platform/console.h"

@@ -13,6 +13,7 @@
 
 #include "config/globals.h"
 #include "config/version.h"
+#include "msgbase/message_address.h"
 #include "msgbase/msg_dir_base.h"
 #include "msgbase/squish_base.h"
 #include "testutil/english_texts.h"
