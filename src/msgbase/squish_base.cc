@@ -237,6 +237,12 @@ bool SquishBase::Repair() {
   }
   const squish::RepairPlan plan = squish::PlanRepair(survey);
   if (!plan.Changes()) return true;
+  if (ReadOnly()) {
+    // Opened only to read, the base is never set right: the next open to
+    // write does it. Until then it cannot be read as it is.
+    last_error_ = BaseError::kReadOnly;
+    return false;
+  }
   // Frames first, then the index, then the header that counts them: a
   // repair cut short is done again at the next open.
   for (const auto& [offset, frame] : plan.frames) {
