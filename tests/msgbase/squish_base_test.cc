@@ -715,6 +715,19 @@ TEST_F(SquishBaseTest, ReadOnlyBaseReadsEverythingAndChangesNothing) {
   }
   EXPECT_EQ(FileBytes(fresh + ".sqd"), "");
 
+  // A base an interrupted writer left to be set right is refused as it is,
+  // and not a byte changes: the next open to write repairs it.
+  PutFileU32(Sqd(), kMessageCountOffset, 5);
+  PutFileU32(Sqd(), kHighMessageOffset, 5);
+  const std::string damaged = FileBytes(Sqd());
+  {
+    SquishBase base(base_, testing::ReadOnlyOptions());
+    EXPECT_FALSE(base.Acquire());
+    EXPECT_EQ(base.LastError(), BaseError::kReadOnly);
+  }
+  EXPECT_EQ(FileBytes(Sqd()), damaged);
+  EXPECT_EQ(FileBytes(Sqi()), sqi);
+
   // A base that does not exist is not created.
   std::unique_ptr<MessageBase> missing;
   EXPECT_EQ(SquishBase::Create(dir_ / "missing", testing::ReadOnlyOptions(), &missing),
