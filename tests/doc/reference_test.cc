@@ -302,9 +302,10 @@ TEST(ReferenceRunTest, TheFirstConfigurationOfTheReadmeRuns) {
   const std::string morvex = testing::InstallMorvexInto(dir.path());
   testing::RunOptions options;
   options.cwd = dir.path();
-  // The README says to create the base directories.
+  // The README says to create the base directories and the file list.
   for (const char* directory : {"msg", "msg/netmail", "files"})
     fs::create_directories(dir / directory);
+  dir.Write("files/files.bbs", "");
   testing::RunResult run = RunProgramForTest(morvex, {}, options);
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "");
