@@ -1,5 +1,7 @@
 #include "areas/area.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "config/globals.h"
@@ -52,6 +54,26 @@ std::string WithoutBlanks(std::string text) {
   }
   return text;
 }
+
+// The words of an AREADEF line for the kinds and the formats.
+struct KindWord {
+  std::string_view word;
+  AreaKind kind;
+};
+constexpr KindWord kKindWords[] = {
+    {"NET", AreaKind::kNet},
+    {"ECHO", AreaKind::kEcho},
+    {"LOCAL", AreaKind::kLocal},
+    {"NEWS", AreaKind::kNews},
+};
+struct FormatWord {
+  std::string_view word;
+  BaseType format;
+};
+constexpr FormatWord kFormatWords[] = {
+    {"SQUISH", BaseType::kSquish},
+    {"FTS1", BaseType::kFts1},
+};
 
 }  // namespace
 
@@ -119,25 +141,16 @@ bool Area::ParseAreaDefLine(std::string_view text) {
   std::string rest(text);
   NextToken(&rest, ' ');  // the group
   const std::string kind_word = UpperCase(NextToken(&rest, ' '));
-  if (kind_word == "NET") {
-    kind = AreaKind::kNet;
-  } else if (kind_word == "ECHO") {
-    kind = AreaKind::kEcho;
-  } else if (kind_word == "LOCAL") {
-    kind = AreaKind::kLocal;
-  } else if (kind_word == "NEWS") {
-    kind = AreaKind::kNews;
-  } else {
-    return Fail(kMsgUnknownAreaKind);
-  }
+  const auto known_kind = std::find_if(std::begin(kKindWords), std::end(kKindWords),
+                                       [&](const KindWord& k) { return k.word == kind_word; });
+  if (known_kind == std::end(kKindWords)) return Fail(kMsgUnknownAreaKind);
+  kind = known_kind->kind;
   const std::string format_word = UpperCase(NextToken(&rest, ' '));
-  if (format_word == "SQUISH") {
-    format = BaseType::kSquish;
-  } else if (format_word == "FTS1") {
-    format = BaseType::kFts1;
-  } else {
-    return Fail(kMsgUnknownBaseFormat);
-  }
+  const auto known_format =
+      std::find_if(std::begin(kFormatWords), std::end(kFormatWords),
+                   [&](const FormatWord& f) { return f.word == format_word; });
+  if (known_format == std::end(kFormatWords)) return Fail(kMsgUnknownBaseFormat);
+  format = known_format->format;
   path = InProgramDir(NextToken(&rest, ' '));
   const std::string address_word = NextToken(&rest, ' ');
   if (address_word != ".") {
@@ -182,34 +195,65 @@ const FidoAddress& Area::OriginAddress() const {
   return has_address ? address : g.settings.main_address;
 }
 
-bool Area::OpenBase() {
+std::string_view AreaKindWord(AreaKind kind) {
+  for (const KindWord& k : kKindWords) {
+    if (k.kind == kind) return k.word;
+  }
+  return {};
+}
+
+std::string_view BaseTypeWord(BaseType format) {
+  for (const FormatWord& f : kFormatWords) {
+    if (f.format == format) return f.word;
+  }
+  return {};
+}
+
+BaseError Area::TryOpenBase(bool read_only, bool* created) {
+  *created = true;
   if (open_count > 0) {
     ++open_count;
-    return true;
+    return BaseError();
   }
   BaseOptions options;
   options.lock_timeout_ms = g.settings.lock_timeout;
   options.program_id = g.program_id;
   // A base set right when it is opened (a Squish base after an interrupted
-  // run) is reported once; the run goes on with it.
+  // run) is reported once; the run goes on with it. A base opened only to
+  // read is never set right.
   options.report = [this](const std::string& text) {
     ReportError(MessageText(kMsgMessageBaseOfArea, tag), text);
   };
-  std::unique_ptr<MessageBase> created;
-  const BaseError error = format == BaseType::kSquish ? SquishBase::Create(path, options, &created)
-                                                      : MsgDirBase::Create(path, options, &created);
+  options.read_only = read_only;
+  std::unique_ptr<MessageBase> opened;
+  const BaseError error = format == BaseType::kSquish ? SquishBase::Create(path, options, &opened)
+                                                      : MsgDirBase::Create(path, options, &opened);
   if (!error.ok()) {
-    FatalError(MessageText(kMsgMessageAreaHeading, tag),
-               MessageText(kMsgCannotOpenBase, Params({path, error.ToString()})));
+    *created = false;
+    return error;
   }
-  if (!created->Acquire()) {
-    ReportError(MessageText(kMsgMessageBaseOfArea, tag),
-                MessageText(kMsgCannotOpenBase, Params({path, created->LastError().ToString()})));
-    return false;
-  }
-  base = std::move(created);
+  if (!opened->Acquire()) return opened->LastError();
+  base = std::move(opened);
   open_count = 1;
-  return true;
+  return BaseError();
+}
+
+void Area::OpenFailureText(const BaseError& error, bool created, std::string* heading,
+                           std::string* text) const {
+  *heading = MessageText(created ? kMsgMessageBaseOfArea : kMsgMessageAreaHeading, tag);
+  *text = MessageText(kMsgCannotOpenBase, Params({path, error.ToString()}));
+}
+
+bool Area::OpenBase(bool read_only) {
+  bool created = false;
+  const BaseError error = TryOpenBase(read_only, &created);
+  if (error.ok()) return true;
+  std::string heading;
+  std::string text;
+  OpenFailureText(error, created, &heading, &text);
+  if (!created) FatalError(heading, text);
+  ReportError(heading, text);
+  return false;
 }
 
 void Area::CloseBase() {

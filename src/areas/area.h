@@ -57,6 +57,11 @@ enum class AreaKind : int32_t {
   kNews = 3,
 };
 
+// The words an AREADEF line gives a kind ("NET", "ECHO", "LOCAL", "NEWS")
+// and a format ("SQUISH", "FTS1"), upper case.
+std::string_view AreaKindWord(AreaKind kind);
+std::string_view BaseTypeWord(BaseType format);
+
 class Area {
  public:
   Area() = default;
@@ -72,11 +77,22 @@ class Area {
   bool ParseDefinition(std::string_view line);
 
   // Counted opening of the base: the first call creates a SquishBase or a
-  // MsgDirBase on path and acquires it; later calls only count. A base that
-  // cannot be created is fatal (message 15 with 26 or 16); one that cannot be
-  // acquired is reported (message 27 with 16), disposed of, and the result is
-  // false. Every call that returned true needs one CloseBase.
-  bool OpenBase();
+  // MsgDirBase on path with the run's lock time-out and program id, only to
+  // read when `read_only`, and acquires it; later calls only count (the first
+  // call chose the access). A base that cannot be created is fatal (message
+  // 15 with 26); one that cannot be acquired is reported (message 27 with 26),
+  // disposed of, and the result is false. Every call that returned true needs
+  // one CloseBase.
+  bool OpenBase(bool read_only = false);
+  // The same opening without any report, for callers that go on after a
+  // failure: success when the base is open (counted like OpenBase), else the
+  // error, with *created false when the base could not be created (the error
+  // its Create returned) and true when it could not be acquired (its
+  // LastError). OpenFailureText words the failure as OpenBase does.
+  BaseError TryOpenBase(bool read_only, bool* created);
+  // The heading and text OpenBase reports for a failure of TryOpenBase.
+  void OpenFailureText(const BaseError& error, bool created, std::string* heading,
+                       std::string* text) const;
   // Undoes one OpenBase; the last one destroys the base (releasing it). Does
   // nothing while the area is closed.
   void CloseBase();

@@ -325,4 +325,10 @@ void ReadConfig(const std::string& name, const ConfigHooks& hooks) {
   reader.Read(name);
 }
 
+std::vector<std::string_view> ConfigKeywords() {
+  std::vector<std::string_view> names;
+  for (const KeywordEntry& entry : KeywordTable()) names.push_back(entry.name);
+  return names;
+}
+
 }  // namespace morvex

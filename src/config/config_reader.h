@@ -14,6 +14,8 @@
 #define MORVEX_CONFIG_CONFIG_READER_H_
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "config/config_hooks.h"
 
@@ -37,6 +39,9 @@ inline constexpr int kMaxConfigDepth = 16;
 // read error inside a file ends the run as an unexpected fault (211, exit
 // code 216).
 void ReadConfig(const std::string& name, const ConfigHooks& hooks);
+
+// Every keyword the reader knows, in the order of its table.
+std::vector<std::string_view> ConfigKeywords();
 
 }  // namespace morvex
 

@@ -45,6 +45,7 @@ struct LogState {
   bool ended = false;
   std::optional<ConsoleCharset> console;  // taken from the locale once
   ConsoleCapture* capture = nullptr;
+  int reports = 0;  // ReportError and FatalError calls since the start
 };
 
 LogState& State() {
@@ -80,6 +81,24 @@ std::string EscapeControls(std::string_view text) {
       out += static_cast<char>(code + 0x40);
     } else {
       out += c;
+    }
+  }
+  return out;
+}
+
+// UTF-8 text with every C1 control character (U+0080 to U+009F, the bytes
+// C2 80 to C2 9F) as '?': some terminals act on them as on ESC sequences.
+std::string WithoutC1Controls(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const bool c1 =
+        utf8[i] == '\xC2' && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
+    if (c1) {
+      out += '?';
+      ++i;
+    } else {
+      out += utf8[i];
     }
   }
   return out;
@@ -173,6 +192,7 @@ void CutLog(const std::string& name, int64_t limit) {
 
 // The two lines of a report, `h` being message 6 or 7 with the heading.
 void Report(const std::string& h, std::string_view detail) {
+  ++State().reports;
   LogLine(h);
   LogLine(detail);
   WriteErr(ForConsole(h) + "\n" + ForConsole(detail) + "\n");
@@ -344,6 +364,12 @@ std::string ForConsole(std::string_view text) {
   return console.utf8 ? platform::Cp850ToUtf8(escaped) : console.converter->Convert(escaped);
 }
 
+std::string Utf8ForConsole(std::string_view utf8) {
+  const std::string safe = EscapeControls(WithoutC1Controls(platform::ValidUtf8(utf8)));
+  const ConsoleCharset& console = Console();
+  return console.utf8 ? safe : console.converter->Convert(platform::Utf8ToCp850(safe));
+}
+
 void ConsoleRawLine(std::string_view bytes) {
   if (!OutputIsTerminal()) return;
   std::string line(bytes);
@@ -352,6 +378,8 @@ void ConsoleRawLine(std::string_view bytes) {
 }
 
 const std::string& LogFileName() { return State().name; }
+
+int ReportCount() { return State().reports; }
 
 void CaptureConsoleForTest(ConsoleCapture* capture) { State().capture = capture; }
 
@@ -362,6 +390,7 @@ void ResetLogForTest() {
   state.open = false;
   state.ended = false;
   state.console.reset();
+  state.reports = 0;
 }
 
 }  // namespace morvex

@@ -117,12 +117,22 @@ bool OutputIsTerminal();
 // characters escaped. For lines built of console text and terminal sequences
 // (the coloured banner), written with ConsoleRawLine.
 std::string ForConsole(std::string_view text);
+// UTF-8 text as the console shows it, for the companion programs, which show
+// messages in the character set the messages declare: a byte that begins no
+// well-formed character and a C1 control character (U+0080 to U+009F) become
+// '?', the other control characters are escaped as ForConsole escapes them;
+// on a console whose character set is not UTF-8 the text is then converted
+// into it through code page 850 (what that lacks becomes '?').
+std::string Utf8ForConsole(std::string_view utf8);
 // Bytes made for the console and a line feed on standard output, only when it
 // is a terminal.
 void ConsoleRawLine(std::string_view bytes);
 
 // The name of this run's log (empty before StartUp).
 const std::string& LogFileName();
+
+// How many reports (ReportError and FatalError) the run has made so far.
+int ReportCount();
 
 // Sets g.country, g.settings.language, g.date_pattern and g.time_pattern from
 // the country information of the system; null (the query failed) keeps the

@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "config/globals.h"
+#include "config/log.h"
+#include "config/message_catalog.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
@@ -42,6 +44,24 @@ ConfigChoice ChooseConfigFile(const std::vector<std::string>& args) {
   }
   const PathParts program = SplitPath(args.empty() ? std::string("morvex") : args[0]);
   return {ProgramFileDirectory(args) + program.name + ".Cfg", ConfigSource::kBesideProgram};
+}
+
+void RequireConfigFile(const ConfigChoice& config) {
+  if (platform::PathExists(config.name)) return;
+  std::string source;
+  switch (config.source) {
+    case ConfigSource::kSwitch:
+      source = MessageText(kMsgConfigNamedBySwitch);
+      break;
+    case ConfigSource::kEnvironment:
+      source = MessageText(kMsgConfigNamedByVariable);
+      break;
+    case ConfigSource::kBesideProgram:
+      source = MessageText(kMsgConfigBesideProgram);
+      break;
+  }
+  FatalError(MessageText(kMsgConfigurationFile),
+             MessageText(kMsgNoConfigurationFile, Params({config.name, source})));
 }
 
 std::string ProgramDirOf(const std::string& config_name) {

@@ -39,6 +39,11 @@ struct ConfigChoice {
 // Whether the file exists is the caller's question.
 ConfigChoice ChooseConfigFile(const std::vector<std::string>& args);
 
+// Ends the run with a fatal report when the configuration `config` names does
+// not exist: message 17 with 292, which says where it was looked for and why
+// there (293 to 295). Returns when it exists.
+void RequireConfigFile(const ConfigChoice& config);
+
 // ProgramDir for a configuration: the directory part of its name, with '/'.
 std::string ProgramDirOf(const std::string& config_name);
 

@@ -56,6 +56,7 @@ struct Settings {
   bool no_msg_flt = false;    // NOMSGFLT
   bool no_file_flt = false;   // NOFILEFLT
   bool init_ptr = false;      // INITPTR
+  bool check = false;         // CHECK
 };
 
 }  // namespace morvex

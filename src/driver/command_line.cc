@@ -20,6 +20,24 @@ bool IsSwitchPrefix(char c) { return c == '-' || c == '/'; }
   EndRun(kExitNormal);
 }
 
+// The switches that turn a setting on.
+struct FlagSwitch {
+  std::string_view name;
+  bool Settings::*flag;
+};
+constexpr FlagSwitch kFlagSwitches[] = {
+    {"RESCAN", &Settings::rescan},         {"DEBUG", &Settings::debug},
+    {"INITPTR", &Settings::init_ptr},      {"NOFILEFLT", &Settings::no_file_flt},
+    {"NOMSGFLT", &Settings::no_msg_flt},   {"NOSOUPIN", &Settings::no_soup_in},
+    {"NOSOUPOUT", &Settings::no_soup_out}, {"CHECK", &Settings::check},
+};
+// The other switches: IDLE, the two with a value, the help and the version
+// ("-HELP" and "-VERSION" are --help and --version).
+constexpr std::string_view kIdleSwitch = "IDLE";
+constexpr std::string_view kValueSwitches[] = {"LOG=", "CFG="};
+constexpr std::string_view kHelpSwitches[] = {"?", "H", "HELP", "-HELP"};
+constexpr std::string_view kVersionSwitches[] = {"V", "VERSION", "-VERSION"};
+
 // The switch carries a value after these four characters ("LOG=", "CFG=").
 bool HasValuePrefix(std::string_view upper_switch, std::string_view prefix) {
   return upper_switch.substr(0, prefix.size()) == prefix;
@@ -32,26 +50,22 @@ SwitchKind ApplySwitch(std::string_view upper_argument, Settings* settings) {
     return SwitchKind::kNotASwitch;
   }
   std::string_view name = upper_argument.substr(1);
-  struct FlagSwitch {
-    std::string_view name;
-    bool Settings::*flag;
-  };
-  static constexpr FlagSwitch kFlagSwitches[] = {
-      {"RESCAN", &Settings::rescan},         {"DEBUG", &Settings::debug},
-      {"INITPTR", &Settings::init_ptr},      {"NOFILEFLT", &Settings::no_file_flt},
-      {"NOMSGFLT", &Settings::no_msg_flt},   {"NOSOUPIN", &Settings::no_soup_in},
-      {"NOSOUPOUT", &Settings::no_soup_out},
-  };
   for (const FlagSwitch& flag_switch : kFlagSwitches) {
     if (name == flag_switch.name) {
       settings->*flag_switch.flag = true;
       return SwitchKind::kAccepted;
     }
   }
-  if (name == "IDLE") return SwitchKind::kIdle;
-  if (HasValuePrefix(name, "LOG=") || HasValuePrefix(name, "CFG=")) return SwitchKind::kAccepted;
-  if (name == "?" || name == "H" || name == "HELP" || name == "-HELP") return SwitchKind::kHelp;
-  if (name == "V" || name == "VERSION" || name == "-VERSION") return SwitchKind::kVersion;
+  if (name == kIdleSwitch) return SwitchKind::kIdle;
+  for (std::string_view prefix : kValueSwitches) {
+    if (HasValuePrefix(name, prefix)) return SwitchKind::kAccepted;
+  }
+  for (std::string_view help : kHelpSwitches) {
+    if (name == help) return SwitchKind::kHelp;
+  }
+  for (std::string_view version : kVersionSwitches) {
+    if (name == version) return SwitchKind::kVersion;
+  }
   return SwitchKind::kUnknown;
 }
 
@@ -79,6 +93,16 @@ void ProcessCommandLine(const std::vector<std::string>& args, Settings* settings
                    MessageText(kMsgUnknownSwitch, argument.substr(1)));
     }
   }
+}
+
+std::vector<std::string_view> SwitchNames() {
+  std::vector<std::string_view> names;
+  for (const FlagSwitch& flag_switch : kFlagSwitches) names.push_back(flag_switch.name);
+  names.push_back(kIdleSwitch);
+  for (std::string_view prefix : kValueSwitches) names.push_back(prefix);
+  for (std::string_view help : kHelpSwitches) names.push_back(help);
+  for (std::string_view version : kVersionSwitches) names.push_back(version);
+  return names;
 }
 
 }  // namespace morvex

@@ -2,11 +2,11 @@
 //
 // An argument is upper-cased (folding table) and must begin with '-' or '/';
 // the rest must be one of the switch names exactly: RESCAN, DEBUG, INITPTR,
-// IDLE, NOFILEFLT, NOMSGFLT, NOSOUPIN, NOSOUPOUT, ?, H, HELP, -HELP (that is
-// --help), V, VERSION, -VERSION; LOG= and CFG= are recognised by these four
-// characters and carry a file name (the log name is taken by the log at
-// start-up, the configuration name by ChooseConfigFile). A switch can only
-// turn a setting on; repeating one is harmless.
+// IDLE, NOFILEFLT, NOMSGFLT, NOSOUPIN, NOSOUPOUT, CHECK, ?, H, HELP, -HELP
+// (that is --help), V, VERSION, -VERSION; LOG= and CFG= are recognised by
+// these four characters and carry a file name (the log name is taken by the
+// log at start-up, the configuration name by ChooseConfigFile). A switch can
+// only turn a setting on; repeating one is harmless.
 #ifndef MORVEX_DRIVER_COMMAND_LINE_H_
 #define MORVEX_DRIVER_COMMAND_LINE_H_
 
@@ -42,6 +42,10 @@ std::string HelpText();
 // standard output (terminal or not) and into the log. The arguments after it
 // are not examined. IDLE lowers the priority at once.
 void ProcessCommandLine(const std::vector<std::string>& args, Settings* settings);
+
+// Every switch name the command line knows, without its '-' or '/'; those
+// with a value end in '='.
+std::vector<std::string_view> SwitchNames();
 
 }  // namespace morvex
 

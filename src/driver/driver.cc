@@ -12,11 +12,11 @@
 #include "config/run_end.h"
 #include "driver/banner.h"
 #include "driver/command_line.h"
+#include "driver/configuration_check.h"
 #include "driver/main_sequence.h"
 #include "driver/run_lists.h"
 #include "driver/written_areas.h"
 #include "filters/filter_targets.h"
-#include "platform/file_system.h"
 #include "platform/memory.h"
 #include "platform/process_settings.h"
 #include "support/exit_status.h"
@@ -42,33 +42,13 @@ void LoadWrittenAreasAtStart(Run* run) {
   run->written_at_start = run->lists->written_areas().Count();
 }
 
-// The text of message 292 for a configuration that does not exist: where it
-// was looked for and why there.
-std::string NoConfigText(const ConfigChoice& config) {
-  std::string source;
-  switch (config.source) {
-    case ConfigSource::kSwitch:
-      source = MessageText(kMsgConfigNamedBySwitch);
-      break;
-    case ConfigSource::kEnvironment:
-      source = MessageText(kMsgConfigNamedByVariable);
-      break;
-    case ConfigSource::kBesideProgram:
-      source = MessageText(kMsgConfigBesideProgram);
-      break;
-  }
-  return MessageText(kMsgNoConfigurationFile, Params({config.name, source}));
-}
-
 void Start(const std::vector<std::string>& args, const ConfigHooks& hooks, Run* run) {
   ProcessCommandLine(args, &g.settings);
   ShowBanner();
   platform::RaiseOpenFileLimit(kOpenFileMinimum);
   run->lists.emplace();
   const ConfigChoice config = ChooseConfigFile(args);
-  if (!platform::PathExists(config.name)) {
-    FatalError(MessageText(kMsgConfigurationFile), NoConfigText(config));
-  }
+  RequireConfigFile(config);
   ReadConfig(config.name, hooks);
   // Before any stage changes anything: a wrong target would otherwise be met
   // after the SOUP packet was consumed.
@@ -89,6 +69,14 @@ void SaveWrittenAreasReporting(SortedStringCollection* list) {
     ReportError(MessageText(kMsgAreasWrittenToList),
                 MessageText(kMsgCannotWriteFile, Params({FormatFileError(error), name})));
   }
+}
+
+// -CHECK: the tables instead of the stages. The lists go without the
+// AREASWRITTENTO file being written: a check writes nothing but the log.
+int CheckAndEnd(Run* run) {
+  const int exit_code = RunConfigurationCheck();
+  run->lists.reset();
+  return exit_code;
 }
 
 void Shutdown(Run* run) {
@@ -122,6 +110,7 @@ int RunDriver(const std::vector<std::string>& args, const ConfigHooks& hooks,
   Run run;
   try {
     Start(args, hooks, &run);
+    if (g.settings.check) return CheckAndEnd(&run);
     RunMainSequence(g.settings, stages);
     Shutdown(&run);
     return kExitNormal;

@@ -17,10 +17,12 @@ inline constexpr int kOpenFileMinimum = 30;
 
 // Runs everything under the outermost guard and returns the exit code:
 // 0 after the normal shutdown (which ends with message 87 on a terminal) or
-// after the help or the version was shown; 1 after a fatal report (a
-// configuration that does not exist: 17 with 292, saying where it was looked
-// for; a filter target naming no area, checked right after the configuration
-// is read, see filters/filter_targets.h); 128 + the signal number after a termination
+// after the help or the version was shown; with CHECK, instead of the main
+// sequence and the shutdown, the code of RunConfigurationCheck
+// (driver/configuration_check.h); 1 after a fatal report (a configuration
+// that does not exist: 17 with 292, saying where it was looked for; a filter
+// target naming no area, checked right after the configuration is read, see
+// filters/filter_targets.h); 128 + the signal number after a termination
 // signal; 213 after a collection index error; 216 after any other fault that
 // escaped the stages (an exception, std::bad_alloc included), which is
 // reported with message 209.

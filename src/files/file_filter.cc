@@ -1,6 +1,7 @@
 #include "files/file_filter.h"
 
 #include <string_view>
+#include <vector>
 
 #include "config/config_file.h"
 #include "config/globals.h"
@@ -14,6 +15,12 @@
 
 namespace morvex {
 namespace {
+
+constexpr std::string_view kEndKeyword = "ENDFILTER";
+constexpr std::string_view kListWord = "LIST";
+constexpr std::string_view kAnnounceWord = "ANNOUNCE";
+constexpr std::string_view kNewWord = "NEW";
+constexpr std::string_view kAllWord = "ALL";
 
 class BlockParser {
  public:
@@ -40,7 +47,7 @@ class BlockParser {
       std::string argument;
       NextToken(line, ' ', &word, &argument);
       const std::string keyword = UpperCase(word);
-      if (keyword == "ENDFILTER") return true;
+      if (keyword == kEndKeyword) return true;
       Handle(keyword, argument);
     }
     if (file_.error() != 0) {
@@ -51,33 +58,49 @@ class BlockParser {
     return false;
   }
 
+  // The keywords of a block besides ENDFILTER, and what each does.
+  using Handler = void (BlockParser::*)(const std::string& keyword, const std::string& argument);
+  struct Keyword {
+    std::string_view name;
+    Handler handle;
+  };
+  static const std::vector<Keyword>& Keywords();
+
  private:
   void Handle(const std::string& keyword, const std::string& argument) {
-    if (keyword == "SCAN") {
-      if (!AddSelectedAreas(*g.file_area_list, argument, filter_->areas)) {
-        FatalError(g.config_location, MessageText(kMsgScanSelectsNoArea, argument));
+    for (const Keyword& entry : Keywords()) {
+      if (entry.name == keyword) {
+        (this->*entry.handle)(keyword, argument);
+        return;
       }
-    } else if (keyword == "UNSCAN") {
-      RemoveSelectedAreas(*g.file_area_list, argument, filter_->areas);
-    } else if (keyword == "HEADER") {
-      if (filter_->header) FatalError(g.config_location, MessageText(kMsgHeaderTwice));
-      ReadText(&filter_->header);
-    } else if (keyword == "FOOTER") {
-      if (filter_->footer) FatalError(g.config_location, MessageText(kMsgFooterTwice));
-      ReadText(&filter_->footer);
-    } else if (keyword == "ACTION") {
-      Action(argument);
-    } else if (keyword == "SELECT") {
-      Select(argument);
-    } else if (keyword == "FROM") {
-      SetOnce(&filter_->from, keyword, argument);
-    } else if (keyword == "TO") {
-      SetOnce(&filter_->to, keyword, argument);
-    } else if (keyword == "SUBJECT") {
-      SetOnce(&filter_->subject, keyword, argument);
-    } else {
-      FatalError(g.config_location, MessageText(kMsgUnknownFileFilterKeyword, keyword));
     }
+    FatalError(g.config_location, MessageText(kMsgUnknownFileFilterKeyword, keyword));
+  }
+
+  void Scan(const std::string&, const std::string& argument) {
+    if (!AddSelectedAreas(*g.file_area_list, argument, filter_->areas)) {
+      FatalError(g.config_location, MessageText(kMsgScanSelectsNoArea, argument));
+    }
+  }
+  void Unscan(const std::string&, const std::string& argument) {
+    RemoveSelectedAreas(*g.file_area_list, argument, filter_->areas);
+  }
+  void Header(const std::string&, const std::string&) {
+    if (filter_->header) FatalError(g.config_location, MessageText(kMsgHeaderTwice));
+    ReadText(&filter_->header);
+  }
+  void Footer(const std::string&, const std::string&) {
+    if (filter_->footer) FatalError(g.config_location, MessageText(kMsgFooterTwice));
+    ReadText(&filter_->footer);
+  }
+  void From(const std::string& keyword, const std::string& argument) {
+    SetOnce(&filter_->from, keyword, argument);
+  }
+  void To(const std::string& keyword, const std::string& argument) {
+    SetOnce(&filter_->to, keyword, argument);
+  }
+  void Subject(const std::string& keyword, const std::string& argument) {
+    SetOnce(&filter_->subject, keyword, argument);
   }
 
   // HEADER and FOOTER: the rest of the keyword line is ignored.
@@ -85,7 +108,7 @@ class BlockParser {
     *text = ReadTemplate(file_, prefix_, line_number_);
   }
 
-  void Action(const std::string& argument) {
+  void Action(const std::string&, const std::string& argument) {
     if (filter_->action != FileAction::kUnset) {
       FatalError(g.config_location, MessageText(kMsgActionTwice));
     }
@@ -93,9 +116,9 @@ class BlockParser {
     std::string rest;
     NextToken(argument, ' ', &word, &rest);
     const std::string upper = UpperCase(word);
-    if (upper == "LIST") {
+    if (upper == kListWord) {
       filter_->action = FileAction::kList;
-    } else if (upper == "ANNOUNCE") {
+    } else if (upper == kAnnounceWord) {
       filter_->action = FileAction::kAnnounce;
     } else {
       FatalError(g.config_location, MessageText(kMsgUnknownAction, word));
@@ -110,16 +133,16 @@ class BlockParser {
     if (filter_->action == FileAction::kList) filter_->target = InProgramDir(filter_->target);
   }
 
-  void Select(const std::string& argument) {
+  void Select(const std::string&, const std::string& argument) {
     if (filter_->select != FileSelect::kUnset) {
       FatalError(g.config_location, MessageText(kMsgSelectTwice));
     }
     std::string rest = argument;
     const std::string word = NextToken(&rest, ' ');
     const std::string upper = UpperCase(word);
-    if (upper == "NEW") {
+    if (upper == kNewWord) {
       filter_->select = FileSelect::kNew;
-    } else if (upper == "ALL") {
+    } else if (upper == kAllWord) {
       filter_->select = FileSelect::kAll;
     } else {
       FatalError(g.config_location, MessageText(kMsgBadSelect, word));
@@ -142,6 +165,17 @@ class BlockParser {
   ScopedReportHeading heading_;
 };
 
+const std::vector<BlockParser::Keyword>& BlockParser::Keywords() {
+  static const std::vector<Keyword> keywords = {
+      {"SCAN", &BlockParser::Scan},       {"UNSCAN", &BlockParser::Unscan},
+      {"SELECT", &BlockParser::Select},   {"ACTION", &BlockParser::Action},
+      {"FROM", &BlockParser::From},       {"TO", &BlockParser::To},
+      {"SUBJECT", &BlockParser::Subject}, {"HEADER", &BlockParser::Header},
+      {"FOOTER", &BlockParser::Footer},
+  };
+  return keywords;
+}
+
 }  // namespace
 
 FileFilter::~FileFilter() {
@@ -154,6 +188,8 @@ std::unique_ptr<FileFilter> ParseFileFilter(ConfigFile& file, int& line_number,
                                             const std::string& filter_name) {
   auto filter = std::make_unique<FileFilter>();
   filter->name = filter_name.empty() ? MessageText(kMsgUnnamedFilter) : filter_name;
+  filter->file = file_name;
+  filter->line = line_number;
   BlockParser parser(file, line_number, file_name, filter.get());
   if (!parser.ReadBlock()) FatalError(g.config_location, MessageText(kMsgEndFilterMissing));
   if (filter->action == FileAction::kUnset) {
@@ -170,6 +206,17 @@ void DefineFileFilter(ConfigFile& file, int& line_number, const std::string& fil
                       const std::string& filter_name) {
   std::unique_ptr<FileFilter> filter = ParseFileFilter(file, line_number, file_name, filter_name);
   g.file_filter_list->Insert(filter.release());
+}
+
+std::vector<std::string_view> FileFilterKeywords() {
+  std::vector<std::string_view> names;
+  for (const BlockParser::Keyword& entry : BlockParser::Keywords()) names.push_back(entry.name);
+  names.push_back(kEndKeyword);
+  return names;
+}
+
+std::vector<std::string_view> FileFilterWords() {
+  return {kNewWord, kAllWord, kListWord, kAnnounceWord};
 }
 
 void DumpFileFilter(const FileFilter& filter) {

@@ -38,6 +38,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "areas/area_list.h"
 #include "files/template.h"
@@ -63,6 +65,8 @@ class FileFilter {
 
   // From the block.
   std::string name;                // the BEGINFILEFILTER name, else message 143
+  std::string file;                // the configuration file of the block
+  int line = 0;                    // the line of its BEGINFILEFILTER
   AreaSelection<FileArea> areas;   // the file areas looked at; refers only
   std::optional<Template> header;  // HEADER
   std::optional<Template> footer;  // FOOTER
@@ -113,6 +117,11 @@ void DefineFileFilter(ConfigFile& file, int& line_number, const std::string& fil
 // (selection 132 / 133, action 135 / 136, target), and for ANNOUNCE 139 or
 // 140 (sender) and 141 or 142 (subject).
 void DumpFileFilter(const FileFilter& filter);
+
+// The keywords of a file filter block (ENDFILTER included), and the words
+// SELECT and ACTION take, as the block reader knows them.
+std::vector<std::string_view> FileFilterKeywords();
+std::vector<std::string_view> FileFilterWords();
 
 }  // namespace morvex
 

@@ -126,11 +126,11 @@ bool AnswerFileRequest(bool more, const Message& request, Area& area,
   if (body.lines.empty()) return false;
 
   SetGlobalVariables();
-  SetMessageVariables("Org", request);
-  SetAreaVariables("Org", area);
-  SetVariable("AfxRequest", DescribeRequest(*search));
-  SetVariable("AfxFilesFound", IntToStr(body.listed));
-  SetVariable("AfxFilesSearched", IntToStr(body.searched));
+  SetMessageVariables(kOriginalPrefix, request);
+  SetAreaVariables(kOriginalPrefix, area);
+  SetVariable(kRequestVariable, DescribeRequest(*search));
+  SetVariable(kFilesFoundVariable, IntToStr(body.listed));
+  SetVariable(kFilesSearchedVariable, IntToStr(body.searched));
 
   std::string text;
   AppendTemplate(g.settings.afx_found_hdr, &text);

@@ -23,11 +23,17 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "areas/area.h"
 #include "msgbase/message.h"
 
 namespace morvex {
+
+// The variables only the answer's templates see.
+inline constexpr std::string_view kRequestVariable = "AfxRequest";
+inline constexpr std::string_view kFilesFoundVariable = "AfxFilesFound";
+inline constexpr std::string_view kFilesSearchedVariable = "AfxFilesSearched";
 
 // Answers the request in the subject of `request`, found in `area`, into the
 // file `answer_file` (created or replaced; nothing is written when no file

@@ -48,6 +48,12 @@ class Area;
 class FileArea;
 class Message;
 
+// The prefixes of message and area variables: the message a text answers
+// or forwards and its area ("Org"), the forwarded message and the area it
+// goes to ("Dst").
+inline constexpr std::string_view kOriginalPrefix = "Org";
+inline constexpr std::string_view kForwardPrefix = "Dst";
+
 // The value AfxMaxReAnswer always has: the most a continued (ALLFIXMORE)
 // file request answer lists.
 inline constexpr int kAfxMaxReAnswer = 50;

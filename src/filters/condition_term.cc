@@ -47,24 +47,32 @@ constexpr int64_t kMaxBound = 1000000000;
 
 inline unsigned char Fold(char c) { return platform::FoldChar(static_cast<unsigned char>(c)); }
 
+struct OperatorWord {
+  const char* word;
+  TermOperator op;
+};
+
+constexpr OperatorWord kOperatorWords[] = {
+    {"OR", TermOperator::kOr},
+    {"AND", TermOperator::kAnd},
+    {"XOR", TermOperator::kXor},
+};
+
 // Applies one keyword token; false when the word is none.
 bool ApplyKeyword(const std::string& word, ConditionTerm* term) {
-  if (word == "OR") {
-    term->op = TermOperator::kOr;
-  } else if (word == "AND") {
-    term->op = TermOperator::kAnd;
-  } else if (word == "XOR") {
-    term->op = TermOperator::kXor;
-  } else {
-    for (const TermKeyword& keyword : kTermKeywords) {
-      if (word == keyword.word) {
-        term->flags |= keyword.flag;
-        return true;
-      }
+  for (const OperatorWord& entry : kOperatorWords) {
+    if (word == entry.word) {
+      term->op = entry.op;
+      return true;
     }
-    return false;
   }
-  return true;
+  for (const TermKeyword& keyword : kTermKeywords) {
+    if (word == keyword.word) {
+      term->flags |= keyword.flag;
+      return true;
+    }
+  }
+  return false;
 }
 
 // A QUOTEPCT bound: decimal digits only, blanks around them ignored.
@@ -255,6 +263,13 @@ bool AddressMatches(const FidoAddress& pattern, const FidoAddress& address) {
          (pattern.net == 0 || pattern.net == address.net) &&
          (pattern.node == 0 || pattern.node == address.node) &&
          (pattern.point == 0 || pattern.point == address.point);
+}
+
+std::vector<std::string_view> TermWords() {
+  std::vector<std::string_view> words;
+  for (const OperatorWord& entry : kOperatorWords) words.push_back(entry.word);
+  for (const TermKeyword& keyword : kTermKeywords) words.push_back(keyword.word);
+  return words;
 }
 
 std::string DescribeTerm(const ConditionTerm& term) {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/fido_address.h"
 
@@ -95,6 +96,10 @@ bool AddressMatches(const FidoAddress& pattern, const FidoAddress& address);
 // The debug description of a term, one log line: " .Include Or Subject
 // \"FTP\"" or " .Exclude Or 51<=QuotePct<=100".
 std::string DescribeTerm(const ConditionTerm& term);
+
+// Every word a term may hold besides its text: the operators, then the
+// keywords of ConditionFlag.
+std::vector<std::string_view> TermWords();
 
 }  // namespace morvex
 

@@ -46,13 +46,16 @@ const KindWord& WordOf(ActionKind kind) {
 }
 
 // The options after the area name of MOVETO, COPYTO and FORWARDTO.
+constexpr std::string_view kPublicWord = "PUBLIC";
+constexpr std::string_view kFromWord = "FROM";
+
 void ParseTargetOptions(std::string rest, MessageAction* action) {
   while (!rest.empty()) {
     const std::string token = NextToken(&rest, ' ');
     const std::string word = UpperCase(token);
-    if (word == "PUBLIC") {
+    if (word == kPublicWord) {
       action->options |= kActionPublic;
-    } else if (word == "FROM") {
+    } else if (word == kFromWord) {
       action->from_name = NextQuotedToken(&rest, ' ');
     } else {
       FatalError(g.config_location, MessageText(kMsgUnknownOption, token));
@@ -128,10 +131,10 @@ bool ForwardMessage(MessageAction& action, const Message& message, Area& area) {
     if (ForwardedLine(line, &kept)) forward->lines.push_back(std::move(kept));
   }
   SetGlobalVariables();
-  SetMessageVariables("Org", message);
-  SetMessageVariables("Dst", *forward);
-  SetAreaVariables("Org", area);
-  SetAreaVariables("Dst", target);
+  SetMessageVariables(kOriginalPrefix, message);
+  SetMessageVariables(kForwardPrefix, *forward);
+  SetAreaVariables(kOriginalPrefix, area);
+  SetAreaVariables(kForwardPrefix, target);
   // The forwarded text is the writer's, passed on as written.
   ExpandTemplateLines(forward->lines, 0, header_lines);
   target.FinishMessage(*forward);
@@ -203,6 +206,14 @@ bool AnswerRequest(const MessageAction& action, const Message& message, Area& ar
 }  // namespace
 
 std::string_view ActionWord(ActionKind kind) { return WordOf(kind).word; }
+
+std::vector<std::string_view> ActionWords() {
+  std::vector<std::string_view> words;
+  for (const KindWord& entry : kKindWords) words.push_back(entry.word);
+  return words;
+}
+
+std::vector<std::string_view> ActionOptionWords() { return {kPublicWord, kFromWord}; }
 
 bool WritesToTarget(ActionKind kind) {
   return kind == ActionKind::kMoveTo || kind == ActionKind::kCopyTo ||

@@ -136,6 +136,9 @@ void DumpAction(const MessageAction& action);
 
 // The word of a kind as written in a block: "DELETE", "MOVETO", ...
 std::string_view ActionWord(ActionKind kind);
+// The words of every kind, and the option words of the target actions.
+std::vector<std::string_view> ActionWords();
+std::vector<std::string_view> ActionOptionWords();
 
 // MOVETO, COPYTO and FORWARDTO: the kinds that write into a target area.
 bool WritesToTarget(ActionKind kind);

@@ -24,12 +24,38 @@ class FilterBlockReader {
   // the report heading until the reader goes.
   void ReadLines();
 
+  // The keywords of a block and what each does; ENDFILTER has no handler.
+  using Handler = void (FilterBlockReader::*)(const std::string& rest);
+  struct Keyword {
+    std::string_view name;
+    Handler handle;
+  };
+  static const std::vector<Keyword>& Keywords();
+
  private:
   // Handles one keyword line; false after ENDFILTER.
   bool Handle(const std::string& keyword, const std::string& rest);
-  void ReplyWith(std::string rest);
+  void Scan(const std::string& rest) {
+    if (!AddSelectedAreas(*g.area_list, rest, filter_.scan_areas)) {
+      FatalError(g.config_location, MessageText(kMsgScanSelectsNoArea, rest));
+    }
+  }
+  void Unscan(const std::string& rest) {
+    RemoveSelectedAreas(*g.area_list, rest, filter_.scan_areas);
+  }
+  void Include(const std::string& rest) {
+    filter_.condition.Insert(ParseTerm(true, rest).release());
+  }
+  void Exclude(const std::string& rest) {
+    filter_.condition.Insert(ParseTerm(false, rest).release());
+  }
+  void Action(const std::string& rest) { filter_.actions.Insert(ParseAction(rest).release()); }
+  void ReplyWith(const std::string& text);
   void ReplyArea(const std::string& tag);
-  void ReplyFrom(std::string rest);
+  void ReplyAttr(const std::string& rest) { ReadAttributeCodes(rest, &filter_.reply_attr); }
+  void ReplyFrom(const std::string& text);
+  void RepHeader(const std::string&) { ReplyText(&filter_.reply_header, kMsgHeaderTwice); }
+  void RepFooter(const std::string&) { ReplyText(&filter_.reply_footer, kMsgFooterTwice); }
   void ReplyText(std::optional<TemplateLines>* slot, int twice_message);
 
   ConfigFile& file_;
@@ -38,6 +64,36 @@ class FilterBlockReader {
   const std::string prefix_;  // message 39: followed by the line number
   bool reply_from_given_ = false;
   ScopedReportHeading heading_;
+};
+
+const std::vector<FilterBlockReader::Keyword>& FilterBlockReader::Keywords() {
+  static const std::vector<Keyword> keywords = {
+      {"SCAN", &FilterBlockReader::Scan},
+      {"UNSCAN", &FilterBlockReader::Unscan},
+      {"INCLUDE", &FilterBlockReader::Include},
+      {"EXCLUDE", &FilterBlockReader::Exclude},
+      {"ACTION", &FilterBlockReader::Action},
+      {"REPLYWITH", &FilterBlockReader::ReplyWith},
+      {"REPLYAREA", &FilterBlockReader::ReplyArea},
+      {"REPLYATTR", &FilterBlockReader::ReplyAttr},
+      {"REPLYFROM", &FilterBlockReader::ReplyFrom},
+      {"REPHEADER", &FilterBlockReader::RepHeader},
+      {"REPFOOTER", &FilterBlockReader::RepFooter},
+      {"ENDFILTER", nullptr},
+  };
+  return keywords;
+}
+
+// The words of a REPLYWITH line besides its file.
+struct ReplyOptionWord {
+  std::string_view word;
+  ReplyOption option;
+};
+constexpr ReplyOptionWord kReplyOptionWords[] = {
+    {"UUE", kReplyUue},
+    {"EAS", kReplyEas},
+    {"DELPREV", kReplyDelPrev},
+    {"DELAFTER", kReplyDelAfter},
 };
 
 void FilterBlockReader::ReadLines() {
@@ -56,52 +112,30 @@ void FilterBlockReader::ReadLines() {
 }
 
 bool FilterBlockReader::Handle(const std::string& keyword, const std::string& rest) {
-  if (keyword == "SCAN") {
-    if (!AddSelectedAreas(*g.area_list, rest, filter_.scan_areas)) {
-      FatalError(g.config_location, MessageText(kMsgScanSelectsNoArea, rest));
-    }
-  } else if (keyword == "UNSCAN") {
-    RemoveSelectedAreas(*g.area_list, rest, filter_.scan_areas);
-  } else if (keyword == "INCLUDE" || keyword == "EXCLUDE") {
-    filter_.condition.Insert(ParseTerm(keyword == "INCLUDE", rest).release());
-  } else if (keyword == "ACTION") {
-    filter_.actions.Insert(ParseAction(rest).release());
-  } else if (keyword == "REPLYWITH") {
-    ReplyWith(rest);
-  } else if (keyword == "REPLYAREA") {
-    ReplyArea(rest);
-  } else if (keyword == "REPLYATTR") {
-    ReadAttributeCodes(rest, &filter_.reply_attr);
-  } else if (keyword == "REPLYFROM") {
-    ReplyFrom(rest);
-  } else if (keyword == "REPHEADER") {
-    ReplyText(&filter_.reply_header, kMsgHeaderTwice);
-  } else if (keyword == "REPFOOTER") {
-    ReplyText(&filter_.reply_footer, kMsgFooterTwice);
-  } else if (keyword == "ENDFILTER") {
-    return false;
-  } else {
-    FatalError(g.config_location, MessageText(kMsgUnknownKeyword, keyword));
+  for (const Keyword& entry : Keywords()) {
+    if (entry.name != keyword) continue;
+    if (entry.handle == nullptr) return false;  // ENDFILTER
+    (this->*entry.handle)(rest);
+    return true;
   }
-  return true;
+  FatalError(g.config_location, MessageText(kMsgUnknownKeyword, keyword));
 }
 
-void FilterBlockReader::ReplyWith(std::string rest) {
+void FilterBlockReader::ReplyWith(const std::string& text) {
   if (!filter_.reply_file.empty()) {
     FatalError(g.config_location, MessageText(kMsgGivenTwiceInFilter, "REPLYWITH"));
   }
   bool file_given = false;
+  std::string rest = text;
   while (!rest.empty()) {
     const std::string token = NextQuotedToken(&rest, ' ');
     const std::string word = UpperCase(token);
-    if (word == "UUE") {
-      filter_.options |= kReplyUue;
-    } else if (word == "EAS") {
-      filter_.options |= kReplyEas;
-    } else if (word == "DELPREV") {
-      filter_.options |= kReplyDelPrev;
-    } else if (word == "DELAFTER") {
-      filter_.options |= kReplyDelAfter;
+    const ReplyOptionWord* option = nullptr;
+    for (const ReplyOptionWord& entry : kReplyOptionWords) {
+      if (entry.word == word) option = &entry;
+    }
+    if (option != nullptr) {
+      filter_.options |= option->option;
     } else if (!file_given) {
       file_given = true;
       if (!token.empty()) filter_.reply_file = InProgramDir(token);
@@ -120,11 +154,12 @@ void FilterBlockReader::ReplyArea(const std::string& tag) {
   filter_.reply_area = area;
 }
 
-void FilterBlockReader::ReplyFrom(std::string rest) {
+void FilterBlockReader::ReplyFrom(const std::string& text) {
   if (reply_from_given_) {
     FatalError(g.config_location, MessageText(kMsgGivenTwiceInFilter, "REPLYFROM"));
   }
   reply_from_given_ = true;
+  std::string rest = text;
   filter_.reply_from = NextQuotedToken(&rest, ' ');
 }
 
@@ -166,6 +201,8 @@ std::unique_ptr<MessageFilter> ParseFilterBlock(ConfigFile& file, int& line_numb
   auto filter = std::make_unique<MessageFilter>();
   filter->name =
       name.empty() ? MessageText(kMsgFileLinePrefix, file_name) + IntToStr(line_number) : name;
+  filter->file = file_name;
+  filter->line = line_number;
   FilterBlockReader reader(file, line_number, *filter,
                            MessageText(kMsgFilterLinePrefix, Params({filter->name, file_name})));
   reader.ReadLines();
@@ -190,6 +227,20 @@ void DefineMessageFilter(ConfigFile& file, int& line_number, const std::string& 
                          const std::string& name) {
   std::unique_ptr<MessageFilter> filter = ParseFilterBlock(file, line_number, file_name, name);
   g.message_filter_list->Insert(filter.release());
+}
+
+std::vector<std::string_view> FilterBlockKeywords() {
+  std::vector<std::string_view> names;
+  for (const FilterBlockReader::Keyword& entry : FilterBlockReader::Keywords()) {
+    names.push_back(entry.name);
+  }
+  return names;
+}
+
+std::vector<std::string_view> ReplyOptionWords() {
+  std::vector<std::string_view> words;
+  for (const ReplyOptionWord& entry : kReplyOptionWords) words.push_back(entry.word);
+  return words;
 }
 
 void DumpFilter(const MessageFilter& filter) {

@@ -37,6 +37,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "areas/area_list.h"
 #include "config/settings.h"
@@ -73,6 +75,8 @@ class MessageFilter {
   // The block name, or for an unnamed block message 12 with the file name
   // followed by the number of its BEGINFILTER line.
   std::string name;
+  std::string file;                // the configuration file of the block
+  int line = 0;                    // the line of its BEGINFILTER
   AreaSelection<Area> scan_areas;  // refers to areas of AreaList
   Condition condition;
   ActionList actions;
@@ -123,6 +127,11 @@ void DefineMessageFilter(ConfigFile& file, int& line_number, const std::string& 
 
 // The DEBUG listing of a filter, messages 51 to 63.
 void DumpFilter(const MessageFilter& filter);
+
+// The keywords of a filter block, ENDFILTER included, and the option words
+// of a REPLYWITH line, as the block reader knows them.
+std::vector<std::string_view> FilterBlockKeywords();
+std::vector<std::string_view> ReplyOptionWords();
 
 }  // namespace morvex
 

@@ -14,6 +14,8 @@ std::string WordsOf(BaseError::Kind kind) {
   switch (kind) {
     case BaseError::kNotOpen:
       return MessageText(kMsgReasonBaseNotOpen);
+    case BaseError::kReadOnly:
+      return MessageText(kMsgReasonBaseReadOnly);
     case BaseError::kSquishIndexTooShort:
       return MessageText(kMsgReasonSquishIndexTooShort);
     case BaseError::kSquishDataTooShort:
@@ -70,6 +72,8 @@ int BaseError::code() const {
       return 0;
     case kNotOpen:
       return 1000;
+    case kReadOnly:
+      return 1001;
     case kSquishIndexTooShort:
     case kSquishDataTooShort:
     case kSquishCountMismatch:

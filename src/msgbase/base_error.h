@@ -1,11 +1,12 @@
 // Why an operation of a message base failed, as a value: one of Morvex's own
-// kinds (a base that is not open, the damage a Squish base shows, a bad *.MSG
-// index or a missing *.MSG directory, a base lock held by another program past
-// the time-out, a file shorter than its contents say) or the system error
-// number (errno) of a file operation. It is copied, compared and kept like an
-// int; the default value means success.
+// kinds (a base that is not open, a change asked of a base opened only to
+// read, the damage a Squish base shows, a bad *.MSG index or a missing *.MSG
+// directory, a base lock held by another program past the time-out, a file
+// shorter than its contents say) or the system error number (errno) of a file
+// operation. It is copied, compared and kept like an int; the default value
+// means success.
 //
-// Each kind keeps the number reports have always shown, code(): 1000,
+// Each kind keeps the number reports have always shown, code(): 1000, 1001,
 // 2000-2008, 3001-3004 and 3 for Morvex's own kinds, 103 for a file that ended
 // early, the errno for the others. The numbers alone do not tell the kinds
 // apart (3 is also ESRCH, and a lock time-out has the number of EAGAIN);
@@ -22,7 +23,8 @@ class BaseError {
  public:
   enum Kind : int {
     kOk = 0,
-    kNotOpen,  // 1000: the base is not valid or not acquired
+    kNotOpen,   // 1000: the base is not valid or not acquired
+    kReadOnly,  // 1001: a change asked of a base opened only to read
     // The damage a Squish base shows (2000-2008).
     kSquishIndexTooShort,       // 2000: index file shorter than 12 bytes per message
     kSquishDataTooShort,        // 2001: data file shorter than its end-of-data offset

@@ -43,4 +43,11 @@ bool MessageBase::CheckOpen() {
   return false;
 }
 
+bool MessageBase::CheckWritable() {
+  if (!CheckOpen()) return false;
+  if (!ReadOnly()) return true;
+  last_error_ = BaseError::kReadOnly;
+  return false;
+}
+
 }  // namespace morvex

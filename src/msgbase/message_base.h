@@ -13,6 +13,11 @@
 // operations -> Release() (the last one calls Close(); a Squish base writes
 // its header back) -> destroyed.
 //
+// A base made with BaseOptions::read_only opens its files read-only, creates
+// nothing and writes nothing, not even on Release(): every operation that
+// would change the base fails with BaseError::kReadOnly. Viewers and checks use
+// it on bases other programs are writing.
+//
 // Every derived class must call ReleaseAll() in its own destructor: the base
 // destructor cannot reach the derived Close().
 #ifndef MORVEX_MSGBASE_MESSAGE_BASE_H_
@@ -40,6 +45,9 @@ struct BaseOptions {
   // Squish base repaired when it is opened): one whole text that names the
   // base. Empty: nobody is told.
   std::function<void(const std::string& text)> report = nullptr;
+  // Only to read: the files are opened read-only and must exist, nothing is
+  // created or written, and every change fails with BaseError::kReadOnly.
+  bool read_only = false;
 };
 
 class MessageBase {
@@ -98,6 +106,7 @@ class MessageBase {
   BaseError LastError() const { return last_error_; }
   bool Valid() const { return valid_; }
   int32_t OpenCount() const { return open_count_; }
+  bool ReadOnly() const { return options_.read_only; }
 
  protected:
   // The Create of a derived class: a new `Derived` on `path` into *base, or
@@ -117,6 +126,9 @@ class MessageBase {
 
   // True when acquired and valid; sets LastError to success, or to kNotOpen.
   bool CheckOpen();
+  // CheckOpen for an operation that changes the base: also false, with
+  // LastError kReadOnly, when the base was opened read-only.
+  bool CheckWritable();
   // Whether this write may delete messages for the message limit; clears
   // the request of KeepMessagesOnNextWrite. Every WriteMessage calls it
   // first, whether it goes on to write or not.

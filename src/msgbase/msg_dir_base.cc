@@ -60,13 +60,13 @@ int ReadMessageFile(const std::string& path, std::string* bytes) {
   return bytes->size() < size_on_disk ? kFileErrorEndOfFile : platform::kOk;
 }
 
-// Opens the LastRead file exclusively, waiting a little while another
-// program holds it.
-std::unique_ptr<SharedFile> OpenLastRead(const std::string& directory) {
+// Opens the LastRead file exclusively (created when missing), or only for
+// reading when `read_only`, waiting a little while another program holds it.
+std::unique_ptr<SharedFile> OpenLastRead(const std::string& directory, bool read_only) {
   const std::string name = directory + msg_format::kLastReadName;
   const int64_t deadline = platform::MonotonicMilliseconds() + kLastReadWaitMs;
   for (;;) {
-    auto file = std::make_unique<SharedFile>(name, kSharedExclusive);
+    auto file = std::make_unique<SharedFile>(name, read_only ? kSharedRead : kSharedExclusive);
     if (file->is_open()) return file;
     if (!platform::IsSharingViolation(file->error()) ||
         platform::MonotonicMilliseconds() >= deadline) {
@@ -214,7 +214,7 @@ int MsgDirBase::WriteInPlace(const std::string& image, int32_t* number) {
 
 bool MsgDirBase::WriteMessage(Message& msg) {
   TakeMessageLimitTurn();  // no message limit here; the request ends all the same
-  if (!CheckOpen()) return false;
+  if (!CheckWritable()) return false;
   msg.PrepareKludges(options_.program_id);
   if (msg.date_arrived.year == 0) msg.date_arrived = CurrentMessageDate();
   const std::string image = EncodeMsgFile(msg);
@@ -244,7 +244,7 @@ bool MsgDirBase::WriteMessage(Message& msg) {
 }
 
 int64_t MsgDirBase::ChangeAttributes(int32_t index, uint32_t and_mask, uint32_t or_mask) {
-  if (!CheckOpen() || !CheckIndex(index)) return -1;
+  if (!CheckWritable() || !CheckIndex(index)) return -1;
   platform::File file;
   int error = file.OpenForUpdate(MessagePath(NumberAt(index)));
   if (error != platform::kOk) {
@@ -270,7 +270,7 @@ int64_t MsgDirBase::ChangeAttributes(int32_t index, uint32_t and_mask, uint32_t 
 }
 
 bool MsgDirBase::DeleteMessage(int32_t index) {
-  if (!CheckOpen() || !CheckIndex(index)) return false;
+  if (!CheckWritable() || !CheckIndex(index)) return false;
   const int error = platform::RemoveFile(MessagePath(NumberAt(index)));
   if (error != platform::kOk) {
     last_error_ = BaseError::FromFileError(error);
@@ -283,8 +283,10 @@ bool MsgDirBase::DeleteMessage(int32_t index) {
 int32_t MsgDirBase::GetLastRead(int32_t user_no) {
   if (!CheckOpen()) return -1;
   if (user_no < 0) return 0;
-  std::unique_ptr<SharedFile> file = OpenLastRead(directory_);
+  std::unique_ptr<SharedFile> file = OpenLastRead(directory_, ReadOnly());
   if (!file->is_open()) {
+    // Read-only, a missing file is no failure: nothing is recorded.
+    if (ReadOnly() && platform::IsNotFound(file->error())) return 0;
     last_error_ = BaseError::FromFileError(file->error());
     return -1;
   }
@@ -310,7 +312,7 @@ int32_t MsgDirBase::GetLastRead(int32_t user_no) {
 }
 
 bool MsgDirBase::SetLastRead(int32_t user_no, int32_t index) {
-  if (!CheckOpen()) return false;
+  if (!CheckWritable()) return false;
   if (user_no < 0) {
     last_error_ = BaseError::kMsgDirBadIndex;
     return false;
@@ -323,7 +325,7 @@ bool MsgDirBase::SetLastRead(int32_t user_no, int32_t index) {
   uint8_t record[msg_format::kLastReadRecordSize];
   EncodeFixed16(record, static_cast<uint16_t>(number));
   EncodeFixed16(record + 2, static_cast<uint16_t>(number));
-  std::unique_ptr<SharedFile> file = OpenLastRead(directory_);
+  std::unique_ptr<SharedFile> file = OpenLastRead(directory_, /*read_only=*/false);
   if (!file->is_open()) {
     last_error_ = BaseError::FromFileError(file->error());
     return false;

@@ -28,6 +28,8 @@ class MsgDirBase : public MessageBase {
  public:
   // `path` names the directory, found without regard to case. When it is
   // not an existing directory, Valid() is false and LastError() kMsgDirMissing.
+  // Read-only (BaseOptions::read_only): the LastRead file is only read, and
+  // a missing one means nothing is recorded.
   explicit MsgDirBase(const std::string& path, const BaseOptions& options = {});
   // The same construction, returning its error: on success *base holds the
   // new base, on failure it is null.

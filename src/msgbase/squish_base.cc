@@ -112,8 +112,13 @@ SquishBase::SquishBase(const std::string& path, const BaseOptions& options) : Me
   base_path_ = squish::StripExtension(path);
   std::unique_ptr<SharedFile>* files[] = {&data_file_, &index_file_, &last_read_file_};
   const char* extensions[] = {".sqd", ".sqi", ".sql"};
+  const int mode = ReadOnly() ? kSharedRead : kSharedReadWrite;
   for (int i = 0; i < 3; ++i) {
-    auto file = std::make_unique<SharedFile>(base_path_ + extensions[i], kSharedReadWrite);
+    auto file = std::make_unique<SharedFile>(base_path_ + extensions[i], mode);
+    if (!file->is_open() && ReadOnly() && files[i] == &last_read_file_ &&
+        platform::IsNotFound(file->error())) {
+      break;  // no last-read file: nothing recorded for anybody
+    }
     if (!file->is_open()) {
       last_error_ = BaseError::FromFileError(file->error());
       data_file_.reset();
@@ -149,7 +154,7 @@ bool SquishBase::Open() {
   if (data_size == 0) {
     header_ = squish::NewBaseHeader(base_path_);
     auto bytes = squish::EncodeBaseHeader(header_);
-    if (!WriteAt(data, 0, bytes.data(), bytes.size())) return fail(last_error_);
+    if (!ReadOnly() && !WriteAt(data, 0, bytes.data(), bytes.size())) return fail(last_error_);
     header_ = squish::DecodeBaseHeader(bytes.data());
     header_on_disk_ = bytes;
     data_size = kBaseHeaderSize;
@@ -232,6 +237,12 @@ bool SquishBase::Repair() {
   }
   const squish::RepairPlan plan = squish::PlanRepair(survey);
   if (!plan.Changes()) return true;
+  if (ReadOnly()) {
+    // Opened only to read, the base is never set right: the next open to
+    // write does it. Until then it cannot be read as it is.
+    last_error_ = BaseError::kReadOnly;
+    return false;
+  }
   // Frames first, then the index, then the header that counts them: a
   // repair cut short is done again at the next open.
   for (const auto& [offset, frame] : plan.frames) {
@@ -262,7 +273,7 @@ bool SquishBase::Repair() {
 
 bool SquishBase::Close() {
   auto bytes = squish::EncodeBaseHeader(header_);
-  if (bytes != header_on_disk_) {
+  if (bytes != header_on_disk_ && !ReadOnly()) {
     // On failure the lock stays, so that a later Release can try again.
     if (!WriteAt(*data_file_, 0, bytes.data(), bytes.size())) return false;
     header_on_disk_ = bytes;
@@ -642,7 +653,7 @@ bool SquishBase::EncodeMessageFrame(const Message& msg, uint32_t uid, MessageFra
 
 bool SquishBase::WriteMessage(Message& msg) {
   const bool apply_limit = TakeMessageLimitTurn();
-  if (!CheckOpen()) return false;
+  if (!CheckWritable()) return false;
   if (apply_limit) ApplyMessageLimit();
   msg.PrepareKludges(options_.program_id);
   MessageFrame encoded;
@@ -733,7 +744,7 @@ bool SquishBase::PlaceMessageFrame(MessageFrame& encoded, uint32_t hash) {
 }
 
 int64_t SquishBase::ChangeAttributes(int32_t index, uint32_t and_mask, uint32_t or_mask) {
-  if (!CheckOpen() || !CheckIndex(index)) return -1;
+  if (!CheckWritable() || !CheckIndex(index)) return -1;
   IndexRecord record;
   FrameHeader frame;
   if (!ReadMessageRecord(index, &record) ||
@@ -779,7 +790,7 @@ bool SquishBase::CloseUpIndex(uint32_t position) {
 }
 
 bool SquishBase::DeleteMessage(int32_t index) {
-  if (!CheckOpen()) return false;
+  if (!CheckWritable()) return false;
   const uint32_t count = header_.message_count;
   if (index < 1 || static_cast<uint32_t>(index) > count) return false;
   const uint32_t position = static_cast<uint32_t>(index - 1);
@@ -866,7 +877,7 @@ bool SquishBase::DeleteMessage(int32_t index) {
 
 int32_t SquishBase::GetLastRead(int32_t user_no) {
   if (!CheckOpen()) return -1;
-  if (user_no < 0) return 0;
+  if (user_no < 0 || last_read_file_ == nullptr) return 0;
   uint8_t bytes[squish::kLastReadRecordSize];
   uint64_t position = uint64_t{squish::kLastReadRecordSize} * static_cast<uint32_t>(user_no);
   if (!last_read_file_->ReadExactAt(static_cast<int64_t>(position), bytes, sizeof bytes)) {
@@ -895,7 +906,7 @@ int32_t SquishBase::GetLastRead(int32_t user_no) {
 }
 
 bool SquishBase::SetLastRead(int32_t user_no, int32_t index) {
-  if (!CheckOpen()) return false;
+  if (!CheckWritable()) return false;
   if (user_no < 0) {
     last_error_ = BaseError::FromFileError(EINVAL);
     return false;

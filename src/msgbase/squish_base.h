@@ -56,6 +56,12 @@ class SquishBase : public MessageBase {
   // Existing files are found in any case spelling; missing ones are created
   // empty as BasePath() + ".sqd", ".sqi", ".sql". On failure Valid() is false
   // and LastError() holds the file error (kErrorNotFound for an empty path).
+  //
+  // Read-only (BaseOptions::read_only): the data and index files must exist
+  // (kErrorNotFound otherwise) and are opened only for reading; a missing
+  // last-read file means nothing is recorded. Acquire() then takes the lock
+  // as a shared read lock, which still keeps out every writer that locks; an
+  // empty data file reads as a base without messages.
   explicit SquishBase(const std::string& path, const BaseOptions& options = {});
   // The same construction, returning its error: on success *base holds the
   // new base, on failure it is null.

@@ -97,9 +97,14 @@ std::string Cp850ToUtf8(std::string_view text) {
   return out;
 }
 
-std::string Utf8ToCp850(std::string_view text, int* unmapped) {
-  std::string out;
-  int bad = 0;
+namespace {
+
+// Walks UTF-8 text: calls emit(code_point, bytes) for every well-formed
+// character and emit(kMalformed, byte) for every byte that starts none.
+constexpr char32_t kMalformed = 0xFFFFFFFF;
+
+template <typename Emit>
+void DecodeUtf8(std::string_view text, Emit emit) {
   size_t i = 0;
   while (i < text.size()) {
     unsigned char c = static_cast<unsigned char>(text[i]);
@@ -118,8 +123,7 @@ std::string Utf8ToCp850(std::string_view text, int* unmapped) {
       cp = c & 0x07;
       len = 4;
     } else {
-      ++bad;
-      out.push_back('?');
+      emit(kMalformed, text.substr(i, 1));
       ++i;
       continue;
     }
@@ -130,21 +134,50 @@ std::string Utf8ToCp850(std::string_view text, int* unmapped) {
       cp = (cp << 6) | (cc & 0x3F);
     }
     if (!ok) {
-      ++bad;
-      out.push_back('?');
+      emit(kMalformed, text.substr(i, 1));
       ++i;
       continue;
     }
+    emit(cp, text.substr(i, len));
     i += len;
-    int b = UnicodeToCp850(cp);
+  }
+}
+
+}  // namespace
+
+std::string Utf8ToCp850(std::string_view text, int* unmapped) {
+  std::string out;
+  int bad = 0;
+  DecodeUtf8(text, [&](char32_t cp, std::string_view) {
+    const int b = cp == kMalformed ? -1 : UnicodeToCp850(cp);
     if (b < 0) {
       ++bad;
       out.push_back('?');
     } else {
       out.push_back(static_cast<char>(b));
     }
-  }
+  });
   if (unmapped) *unmapped = bad;
+  return out;
+}
+
+std::string Latin1ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (unsigned char c : text) AppendUtf8(c, &out);
+  return out;
+}
+
+std::string ValidUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  DecodeUtf8(text, [&](char32_t cp, std::string_view bytes) {
+    if (cp == kMalformed) {
+      out.push_back('?');
+    } else {
+      out += bytes;
+    }
+  });
   return out;
 }
 

@@ -35,6 +35,13 @@ std::string Cp850ToUtf8(std::string_view text);
 // counted too and become '?'.
 std::string Utf8ToCp850(std::string_view text, int* unmapped = nullptr);
 
+// Converts Latin-1 (ISO 8859-1) bytes to UTF-8.
+std::string Latin1ToUtf8(std::string_view text);
+
+// UTF-8 text as it is, except that every byte that begins no well-formed
+// character becomes '?': text declared UTF-8 made safe to show.
+std::string ValidUtf8(std::string_view text);
+
 }  // namespace morvex::platform
 
 #endif  // MORVEX_PLATFORM_CODE_PAGE_H_

@@ -5,6 +5,8 @@
 #ifndef MORVEX_PLATFORM_CONSOLE_H_
 #define MORVEX_PLATFORM_CONSOLE_H_
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace morvex::platform {
@@ -18,6 +20,10 @@ bool StderrIsTerminal();
 // errno value (EPIPE when the reader has gone).
 int WriteStdout(std::string_view bytes);
 int WriteStderr(std::string_view bytes);
+
+// Reads standard input to its end into *bytes. Returns 0 or an errno value;
+// kErrorFileTooBig (and nothing kept) once more than `max_size` bytes came.
+int ReadStdin(uint64_t max_size, std::string* bytes);
 
 // The sequence that erases from the cursor to the end of the line on the
 // terminal (ANSI "ESC [ K", understood by every terminal in use today).

@@ -13,6 +13,7 @@
 #include "config/run_state_guard.h"
 #include "support/exit_status.h"
 #include "support/shared_file.h"
+#include "testutil/english_texts.h"
 #include "testutil/message_file_writer.h"
 #include "testutil/temp_dir.h"
 
@@ -20,19 +21,6 @@ namespace morvex::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Splits a file's contents into its LF-ended lines.
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
 
 // The line is "dd/dd/dd - dd:dd:dd " (default patterns, d a digit) and `text`.
 bool IsDatedLine(const std::string& line, const std::string& text) {
@@ -339,6 +327,28 @@ TEST_F(LogTest, ControlCharactersFromOutsideAreShownEscaped) {
   EXPECT_TRUE(IsDatedLine(lines[2], "Error in area " + shown + ":")) << lines[2];
   EXPECT_TRUE(IsDatedLine(lines[3], "two"));
   EXPECT_TRUE(IsDatedLine(lines[4], "lines\ttab"));
+}
+
+// What the companion programs show of a message, UTF-8 by then: nothing in
+// it drives the terminal, and a console of another character set gets what
+// it can show.
+TEST_F(LogTest, Utf8TextForTheConsoleIsMadeSafeAndConverted) {
+  state.SetEnv("LC_ALL", "C.UTF-8");
+  const struct {
+    std::string utf8;
+    std::string shown;
+  } cases[] = {
+      {"K\xC3\xB6ln \xE2\x82\xAC", "K\xC3\xB6ln \xE2\x82\xAC"},   // kept as it is
+      {"\x1b[2Jtab\tline\n\x01PID", "^[[2Jtab\tline\n^APID"},         // escaped as ForConsole
+      {"C1 \xC2\x9B" "31m \xC2\xA0", "C1 ?31m \xC2\xA0"},              // CSI as '?', NBSP kept
+      {"bad \xFF\xC3", "bad ??"},                                     // malformed bytes
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8ForConsole(c.utf8), c.shown) << c.utf8;
+
+  // A Latin-1 console: converted, what it lacks as '?'.
+  ResetLogForTest();
+  state.SetEnv("LC_ALL", "de_DE.ISO-8859-1");
+  EXPECT_EQ(Utf8ForConsole("K\xC3\xB6ln \xE2\x82\xAC\x07"), "K\xF6ln ?^G");
 }
 
 TEST(ApplyCountryTest, LanguageAndPatternsFollowTheCountry) {

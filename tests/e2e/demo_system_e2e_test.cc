@@ -67,5 +67,30 @@ TEST_F(DemoSystemE2eTest, FirstRunDoesEveryStageAndTheSecondFindsNothingNew) {
   EXPECT_TRUE(Contains(second_log, English(kMsgFilesListedNew, {"3", "0"}))) << second_log;
 }
 
+// The script behind `make demo`: it shows what the first run did, area by
+// area, and that the second run in the same copy finds nothing new.
+TEST(DemoScriptE2eTest, ShowsTheFirstRunAreaByAreaAndASecondRunThatFindsNothingNew) {
+  TempDir scratch;
+  RunOptions options;
+  options.env["TMPDIR"] = scratch.path();
+  RunResult run =
+      RunProgramForTest("/bin/sh", {SourceDir() + "/examples/run-demo.sh", BuildDir()}, options);
+  ASSERT_EQ(run.exit_code, 0) << run.err << run.out;
+  for (const std::string& part : std::vector<std::string>{
+           "=== The message areas after the first run (mvxdump -h)\n--- NETMAIL ---\n"
+           "--- DEMO.ECHO ---\n1  Anna Lind",
+           "--- comp.os.os2.misc ---\n1  Anna Lind",
+           "Hello Carla, here is what our file areas hold",
+           "--- newfiles.txt ---\n",
+           "--- soup-out/REPLIES ---\nMvxMail\tmail\tbn\n",
+           "=== Second run in the same copy",
+           English(kMsgFilesListedNew, {"3", "0"}),
+           "No message arrived, moved or was written in any area.\n"
+           "Nothing more was exported to the SOUP reply packet.\n",
+       }) {
+    EXPECT_TRUE(Contains(run.out, part)) << part << "\n" << run.out;
+  }
+}
+
 }  // namespace
 }  // namespace morvex::testing

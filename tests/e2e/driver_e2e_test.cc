@@ -84,13 +84,8 @@ class DriverE2eTest : public ::testing::Test {
 // Each line of the log without its date and time ("dd/dd/dd - dd:dd:dd ").
 std::vector<std::string> LogTexts(const std::string& log) {
   std::vector<std::string> texts;
-  std::size_t start = 0;
-  while (start < log.size()) {
-    std::size_t end = log.find('\n', start);
-    if (end == std::string::npos) end = log.size();
-    const std::string line = log.substr(start, end - start);
+  for (const std::string& line : Lines(log)) {
     texts.push_back(line.size() >= 20 ? line.substr(20) : "(undated) " + line);
-    start = end + 1;
   }
   return texts;
 }

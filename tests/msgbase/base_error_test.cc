@@ -25,6 +25,7 @@ TEST(BaseErrorTest, KindsAndTheirNumbers) {
   } cases[] = {
       {BaseError(), 0},
       {BaseError::kNotOpen, 1000},
+      {BaseError::kReadOnly, 1001},
       {BaseError::kSquishIndexTooShort, 2000},
       {BaseError::kSquishDataTooShort, 2001},
       {BaseError::kSquishCountMismatch, 2002},

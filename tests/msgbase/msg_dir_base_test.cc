@@ -14,6 +14,7 @@
 #include "support/shared_file.h"
 #include "testutil/file_change_recorder.h"
 #include "testutil/msg_file_image.h"
+#include "testutil/read_only_base.h"
 #include "testutil/same_message.h"
 #include "testutil/temp_dir.h"
 
@@ -405,6 +406,21 @@ TEST_F(MsgDirBaseTest, LastReadRecords) {
   EXPECT_EQ(base->GetLastRead(5), 1);
   ASSERT_TRUE(base->DeleteMessage(1));
   EXPECT_EQ(base->GetLastRead(5), 0);
+}
+
+TEST_F(MsgDirBaseTest, ReadOnlyBaseReadsEverythingAndChangesNothing) {
+  WriteMessages({1, 4});
+  MsgDirBase base(dir_.path(), testing::ReadOnlyOptions());
+  ASSERT_TRUE(base.Acquire());
+  EXPECT_EQ(SubjectAt(base, 2), "m4");
+  EXPECT_EQ(base.GetLastRead(0), 0);  // no LastRead file, and none made
+  EXPECT_TRUE(base.LastError().ok());
+  EXPECT_TRUE(testing::RefusesEveryChange(base));
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"1.msg", "4.msg"}));
+  EXPECT_EQ(dir_.Read("1.msg"), MessageFile("m1"));
+
+  dir_.Write("lastread", "\x04\x00\x04\x00"s);
+  EXPECT_EQ(base.GetLastRead(0), 2);
 }
 
 TEST_F(MsgDirBaseTest, LastReadInAnyCaseAndHeldExclusively) {

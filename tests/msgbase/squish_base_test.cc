@@ -22,6 +22,7 @@
 #include "testutil/child_process.h"
 #include "testutil/classic_lock.h"
 #include "testutil/file_change_recorder.h"
+#include "testutil/read_only_base.h"
 #include "testutil/run_morvex.h"
 #include "testutil/same_message.h"
 #include "testutil/temp_dir.h"
@@ -667,6 +668,72 @@ TEST_F(SquishBaseTest, SetLastReadStoresTheIdentifier) {
   EXPECT_FALSE(base.SetLastRead(1, 2));
   EXPECT_EQ(base.LastError(), BaseError::kEndOfFile);
   EXPECT_EQ(FileU32(Sql(), 4), 3u);
+}
+
+// A viewer opens a base other programs write: it reads everything, holds
+// writers off while it reads, and changes no byte, not even of an empty base.
+TEST_F(SquishBaseTest, ReadOnlyBaseReadsEverythingAndChangesNothing) {
+  WriteMessages(3);
+  {
+    SquishBase writer(base_);
+    ASSERT_TRUE(writer.Acquire());
+    ASSERT_TRUE(writer.SetLastRead(1, 2));
+  }
+  const std::string sqd = FileBytes(Sqd()), sqi = FileBytes(Sqi()), sql = FileBytes(Sql());
+  {
+    SquishBase base(base_, testing::ReadOnlyOptions());
+    ASSERT_TRUE(base.Valid());
+    ASSERT_TRUE(base.Acquire());
+    EXPECT_FALSE(LockIsFree(Sqd()));
+    EXPECT_EQ(Subjects(base), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(base.GetLastRead(1), 2);
+    EXPECT_TRUE(testing::RefusesEveryChange(base));
+  }
+  EXPECT_TRUE(LockIsFree(Sqd()));
+  EXPECT_EQ(FileBytes(Sqd()), sqd);
+  EXPECT_EQ(FileBytes(Sqi()), sqi);
+  EXPECT_EQ(FileBytes(Sql()), sql);
+
+  // Without a last-read file nothing is recorded, and none is made.
+  std::filesystem::remove(Sql());
+  {
+    SquishBase base(base_, testing::ReadOnlyOptions());
+    ASSERT_TRUE(base.Acquire());
+    EXPECT_EQ(base.GetLastRead(1), 0);
+    EXPECT_TRUE(base.LastError().ok());
+  }
+  EXPECT_FALSE(dir_.Exists("area.sql"));
+
+  // A base another program has just created, with empty files.
+  const std::string fresh = dir_ / "fresh";
+  testing::WriteFile(fresh + ".sqd", "");
+  testing::WriteFile(fresh + ".sqi", "");
+  {
+    SquishBase base(fresh, testing::ReadOnlyOptions());
+    ASSERT_TRUE(base.Acquire());
+    EXPECT_EQ(base.Count(), 0);
+  }
+  EXPECT_EQ(FileBytes(fresh + ".sqd"), "");
+
+  // A base an interrupted writer left to be set right is refused as it is,
+  // and not a byte changes: the next open to write repairs it.
+  PutFileU32(Sqd(), kMessageCountOffset, 5);
+  PutFileU32(Sqd(), kHighMessageOffset, 5);
+  const std::string damaged = FileBytes(Sqd());
+  {
+    SquishBase base(base_, testing::ReadOnlyOptions());
+    EXPECT_FALSE(base.Acquire());
+    EXPECT_EQ(base.LastError(), BaseError::kReadOnly);
+  }
+  EXPECT_EQ(FileBytes(Sqd()), damaged);
+  EXPECT_EQ(FileBytes(Sqi()), sqi);
+
+  // A base that does not exist is not created.
+  std::unique_ptr<MessageBase> missing;
+  EXPECT_EQ(SquishBase::Create(dir_ / "missing", testing::ReadOnlyOptions(), &missing),
+            BaseError::FromFileError(platform::kErrorNotFound));
+  EXPECT_EQ(missing, nullptr);
+  EXPECT_FALSE(dir_.Exists("missing.sqd"));
 }
 
 TEST_F(SquishBaseTest, ChangeAttributesRewritesOnlyAChangeAndKeepsTheReadBitInTheIndex) {

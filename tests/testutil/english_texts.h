@@ -18,6 +18,9 @@ std::string English(int number, const std::vector<std::string>& params = {});
 
 bool Contains(const std::string& text, const std::string& part);
 
+// The lines of a text, each without its LF; a last line without one counts.
+std::vector<std::string> Lines(const std::string& text);
+
 }  // namespace morvex::testing
 
 #endif  // MORVEX_TESTS_TESTUTIL_ENGLISH_TEXTS_H_
