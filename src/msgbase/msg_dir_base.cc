@@ -34,10 +34,17 @@ constexpr int kMessageFilePermissions = 0666;
 // The read buffer kept between two reads holds at most this many bytes.
 constexpr size_t kKeptReadBuffer = 65536;
 
-// The number a message file name stands for: the name without its
-// extension, written as a plain decimal number (no sign, blank or leading
-// zero, since the file is found again by that spelling) within 32 bits.
-bool MessageNumberOf(std::string_view name, int32_t* number) {
+// Reads a whole message file into *bytes; 0 or an error code.
+int ReadMessageFile(const std::string& path, std::string* bytes) {
+  uint64_t size_on_disk = 0;
+  const int error = platform::ReadWholeFile(path, msg_format::kMaxFileSize, bytes, &size_on_disk);
+  if (error != platform::kOk) return error;
+  return bytes->size() < size_on_disk ? kFileErrorEndOfFile : platform::kOk;
+}
+
+}  // namespace
+
+bool MessageFileNumber(std::string_view name, int32_t* number) {
   const size_t extension = sizeof(msg_format::kExtension) - 1;
   if (name.size() <= extension) return false;
   const std::string_view digits = name.substr(0, name.size() - extension);
@@ -52,19 +59,10 @@ bool MessageNumberOf(std::string_view name, int32_t* number) {
   return true;
 }
 
-// Reads a whole message file into *bytes; 0 or an error code.
-int ReadMessageFile(const std::string& path, std::string* bytes) {
-  uint64_t size_on_disk = 0;
-  const int error = platform::ReadWholeFile(path, msg_format::kMaxFileSize, bytes, &size_on_disk);
-  if (error != platform::kOk) return error;
-  return bytes->size() < size_on_disk ? kFileErrorEndOfFile : platform::kOk;
-}
-
-// Opens the LastRead file exclusively (created when missing), or only for
-// reading when `read_only`, waiting a little while another program holds it.
-std::unique_ptr<SharedFile> OpenLastRead(const std::string& directory, bool read_only) {
+std::unique_ptr<SharedFile> OpenMsgDirLastRead(const std::string& directory, bool read_only,
+                                               int wait_ms) {
   const std::string name = directory + msg_format::kLastReadName;
-  const int64_t deadline = platform::MonotonicMilliseconds() + kLastReadWaitMs;
+  const int64_t deadline = platform::MonotonicMilliseconds() + wait_ms;
   for (;;) {
     auto file = std::make_unique<SharedFile>(name, read_only ? kSharedRead : kSharedExclusive);
     if (file->is_open()) return file;
@@ -75,8 +73,6 @@ std::unique_ptr<SharedFile> OpenLastRead(const std::string& directory, bool read
     platform::SleepMilliseconds(kLastReadRetryMs);
   }
 }
-
-}  // namespace
 
 BaseError MsgDirBase::Create(const std::string& path, const BaseOptions& options,
                              std::unique_ptr<MessageBase>* base) {
@@ -108,7 +104,7 @@ bool MsgDirBase::Open() {
       directory_, std::string("*") + msg_format::kExtension, platform::DirDetail::kNames,
       [&found](const platform::DirEntry& entry) {
         int32_t number;
-        if (!entry.is_directory && !entry.hidden && MessageNumberOf(entry.name, &number)) {
+        if (!entry.is_directory && !entry.hidden && MessageFileNumber(entry.name, &number)) {
           found.push_back(number);
         }
       });
@@ -283,7 +279,7 @@ bool MsgDirBase::DeleteMessage(int32_t index) {
 int32_t MsgDirBase::GetLastRead(int32_t user_no) {
   if (!CheckOpen()) return -1;
   if (user_no < 0) return 0;
-  std::unique_ptr<SharedFile> file = OpenLastRead(directory_, ReadOnly());
+  std::unique_ptr<SharedFile> file = OpenMsgDirLastRead(directory_, ReadOnly(), kLastReadWaitMs);
   if (!file->is_open()) {
     // Read-only, a missing file is no failure: nothing is recorded.
     if (ReadOnly() && platform::IsNotFound(file->error())) return 0;
@@ -325,7 +321,8 @@ bool MsgDirBase::SetLastRead(int32_t user_no, int32_t index) {
   uint8_t record[msg_format::kLastReadRecordSize];
   EncodeFixed16(record, static_cast<uint16_t>(number));
   EncodeFixed16(record + 2, static_cast<uint16_t>(number));
-  std::unique_ptr<SharedFile> file = OpenLastRead(directory_, /*read_only=*/false);
+  std::unique_ptr<SharedFile> file =
+      OpenMsgDirLastRead(directory_, /*read_only=*/false, kLastReadWaitMs);
   if (!file->is_open()) {
     last_error_ = BaseError::FromFileError(file->error());
     return false;

@@ -18,11 +18,28 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "msgbase/message_base.h"
 #include "support/collection.h"
 
 namespace morvex {
+
+class SharedFile;
+
+// The number a message file name ("17.msg", "17.MSG") stands for: the name
+// without its extension, written as a plain decimal number (no sign, blank or
+// leading zero) within 32 bits. False for any other name; the base passes
+// such files over.
+bool MessageFileNumber(std::string_view name, int32_t* number);
+
+// Opens the LastRead file of `directory` (spelt with a trailing '/')
+// exclusively, created empty when missing, or only for reading when
+// `read_only`, waiting at most `wait_ms` while another program holds it. On
+// failure the file is not open and its error() holds the code (a sharing
+// violation when it stayed held).
+std::unique_ptr<SharedFile> OpenMsgDirLastRead(const std::string& directory, bool read_only,
+                                               int wait_ms);
 
 class MsgDirBase : public MessageBase {
  public:
