@@ -4,6 +4,7 @@
 //   mvxdump [-h] [-n N | -n N-M] PATH         a Squish base or a *.Msg directory
 //   mvxdump [-h] [-n N | -n N-M] -a TAG [-CFG=file]
 //                                             an area of the configuration
+//   mvxdump -c PATH | -c -a TAG [-CFG=file]   checks the base instead
 //
 // Each message is shown with its number, sender, addressee, subject,
 // addresses, dates, attributes, kludges and body; with -h as one line. Texts
@@ -12,12 +13,17 @@
 // show them ("^[" for ESC; C1 controls as '?'), so that a message cannot
 // drive the terminal.
 //
+// With -c the base is checked instead (msgbase/squish_check.h,
+// msgbase/msg_dir_check.h): each problem and each note on a line of its own,
+// then a closing line saying whether the base is sound.
+//
 // mvxdump never writes: the base is opened read-only (BaseOptions::read_only:
 // read-only descriptors, nothing created, the Squish header never written
 // back, a shared lock that only keeps writers waiting), the configuration is
 // only read, and no log is opened.
 //
-// Exit codes: 0 the messages were shown; 1 the base, the area or the
+// Exit codes: 0 the messages were shown, or the base checked is sound; 1 the
+// base checked is unsound, or the base, the area or the
 // configuration could not be used, or a message could not be read (the
 // reason on standard error); 2 a wrong command line.
 #include <cstdint>
@@ -34,6 +40,8 @@
 #include "msgbase/message.h"
 #include "msgbase/message_address.h"
 #include "msgbase/message_charset.h"
+#include "msgbase/msg_dir_check.h"
+#include "msgbase/squish_check.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "support/exit_status.h"
@@ -47,13 +55,15 @@ constexpr int kExitFailed = 1;
 constexpr char kUsage[] =
     "usage: mvxdump [-h] [-n N | -n N-M] PATH\n"
     "       mvxdump [-h] [-n N | -n N-M] -a TAG [-CFG=file]\n"
+    "       mvxdump -c PATH | -c -a TAG [-CFG=file]\n"
     "  PATH  a Squish base (with or without .sqd) or a *.Msg directory\n"
     "  -a    an area of the configuration\n"
+    "  -c    check the base: each problem, then whether it is sound (exit 0)\n"
     "  -h    one line per message\n"
     "  -n    only message N, or messages N to M\n"
     "  --help  this text, --version  the version\n";
 
-enum class Task { kShow };
+enum class Task { kShow, kCheck };
 
 struct Options {
   Task task = Task::kShow;
@@ -95,6 +105,8 @@ bool ParseArguments(const std::vector<std::string>& args, Options* options, std:
     const std::string& arg = args[i];
     if (arg == "-h") {
       options->one_line = true;
+    } else if (arg == "-c") {
+      options->task = Task::kCheck;
     } else if (arg == "-n" || arg == "-a") {
       if (i + 1 >= args.size()) {
         *error = arg + " needs a value";
@@ -124,6 +136,10 @@ bool ParseArguments(const std::vector<std::string>& args, Options* options, std:
   }
   if (options->path.empty() == options->tag.empty()) {
     *error = "give either a PATH or -a TAG";
+    return false;
+  }
+  if (options->task == Task::kCheck && (options->one_line || options->range_given)) {
+    *error = "-c shows no messages: -h and -n do not go with it";
     return false;
   }
   return true;
@@ -246,6 +262,24 @@ int ShowMessages(Area& area, const Options& options) {
   return exit_code;
 }
 
+// Checks the base of `area` without opening it as a base: the check reads
+// the files itself and also takes what no open would take.
+int CheckBase(const Area& area) {
+  const int32_t lock_timeout_ms = BaseOptions().lock_timeout_ms;
+  const BaseCheck check = area.format == BaseType::kFts1
+                              ? CheckMsgDir(area.path, lock_timeout_ms)
+                              : CheckSquishBase(area.path, lock_timeout_ms);
+  for (const std::string& problem : check.problems) Out("problem: " + problem + "\n");
+  for (const std::string& note : check.notes) Out("note: " + note + "\n");
+  const auto counted = [](std::size_t n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+  };
+  std::string verdict = check.sound() ? "sound" : "unsound, " + counted(check.problems.size(), "problem");
+  if (!check.notes.empty()) verdict += ", " + counted(check.notes.size(), "note");
+  Out(area.tag + ": " + verdict + "\n");
+  return check.sound() ? kExitNormal : kExitFailed;
+}
+
 int Run(const std::vector<std::string>& args) {
   Options options;
   std::string error;
@@ -259,14 +293,10 @@ int Run(const std::vector<std::string>& args) {
     session.ReadConfiguration();
     area = &session.ConfiguredArea(options.tag);
   }
+  if (options.task == Task::kCheck) return CheckBase(*area);
   // A base that cannot be opened is reported and ends the program.
   if (!area->OpenBase(/*read_only=*/true)) return kExitFailed;
-  int exit_code = kExitFailed;
-  switch (options.task) {
-    case Task::kShow:
-      exit_code = ShowMessages(*area, options);
-      break;
-  }
+  const int exit_code = ShowMessages(*area, options);
   area->CloseBase();
   return exit_code;
 }

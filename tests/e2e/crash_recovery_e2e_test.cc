@@ -2,7 +2,7 @@
 // at random moments, held to a file-size limit, and run on a full file system,
 // while a filter moves messages from a Squish area into a *.Msg area and
 // another copies messages from a *.Msg area into a Squish area. After each
-// such run every base must still open and read, a Squish base's header must
+// such run every base must pass the integrity check, open and read, a Squish base's header must
 // count the messages its index holds, no message that existed before may be
 // lost (it is in its source or its target), at most one may be duplicated,
 // and the next run must complete. The figures (runs stopped, messages lost,
@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "msgbase/msg_dir_base.h"
+#include "msgbase/msg_dir_check.h"
 #include "msgbase/squish_base.h"
+#include "msgbase/squish_check.h"
 #include "testutil/english_texts.h"
 #include "testutil/fault_run.h"
 #include "testutil/run_morvex.h"
@@ -83,6 +85,12 @@ Census TakeCensus(const std::string& system) {
   Census census;
   for (std::size_t i = 0; i < std::size(kAreas); ++i) {
     const AreaInfo& area = kAreas[i];
+    // The integrity check (what mvxdump -c runs) finds the base sound.
+    const BaseCheck check = area.squish ? CheckSquishBase(system + area.directory, 1000)
+                                        : CheckMsgDir(system + area.directory, 1000);
+    for (const std::string& problem : check.problems) {
+      census.problems.push_back(std::string(area.tag) + ": " + problem);
+    }
     std::unique_ptr<MessageBase> base = OpenBase(system, area);
     if (!base->Valid() || !base->Acquire()) {
       census.problems.push_back(std::string(area.tag) + " does not open: " +
