@@ -187,10 +187,11 @@ int MsgDirBase::WriteThroughTemporaryFile(const std::string& image, int32_t* num
   if (error == platform::kOk) error = close_error;
   if (error == platform::kOk) {
     error = ClaimNextNumber(
-        [&](const std::string& path) { return platform::LinkFile(temporary, path); }, number);
+        [&](const std::string& path) { return platform::RenameFileNoReplace(temporary, path); },
+        number);
     if (platform::IsLinkUnsupported(error)) error = kNoLinks;
   }
-  platform::RemoveFile(temporary);
+  if (error != platform::kOk) platform::RemoveFile(temporary);
   return error;
 }
 
@@ -223,9 +224,9 @@ bool MsgDirBase::WriteMessage(Message& msg) {
     names_kept_ = true;
   }
   // The message is written whole under a name of its own first and then
-  // linked to its number, so that a run ended at any moment never leaves a
-  // message file cut short; where the file system has no links, it is
-  // written straight into its number.
+  // renamed to its number (a rename that never replaces a file), so that a
+  // run ended at any moment never leaves a message file cut short; where the
+  // file system has no such rename, it is written straight into its number.
   int32_t number = 0;
   int error = WriteThroughTemporaryFile(image, &number);
   if (error == kNoLinks) error = WriteInPlace(image, &number);

@@ -96,8 +96,9 @@ class MsgDirBase : public MessageBase {
   // The file of message number `number`.
   std::string MessagePath(int32_t number) const;
   // Writes a message file and gives it the next free number (*number):
-  // through a temporary file linked to its number, or, where the file
-  // system has no links (the first answers kNoLinks), straight into it.
+  // through a temporary file renamed to its number, or, where the file
+  // system cannot rename without replacing (the first answers kNoLinks),
+  // straight into it.
   // kOk or an error code; nothing is left behind on an error.
   static constexpr int kNoLinks = -2;
   template <typename Claim>

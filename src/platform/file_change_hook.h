@@ -30,7 +30,7 @@ enum class FileChangeKind {
   kRemove,    // RemoveFile, RemoveDirectory
   kMakeDirectory,
   kSetAttributes,  // permissions, owner and group, extended attributes
-  kLink,           // LinkFile: a second name for a file
+  kLink,           // RenameFileNoReplace: a file given a name no other file has
 };
 
 // One operation about to be made.

@@ -1,5 +1,6 @@
 #include "platform/file_system.h"
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,7 +105,7 @@ int RenameFile(const std::string& from, const std::string& to) {
   return rename(source.c_str(), target.c_str()) == 0 ? kOk : errno;
 }
 
-int LinkFile(const std::string& from, const std::string& to) {
+int RenameFileNoReplace(const std::string& from, const std::string& to) {
   std::string target;
   bool exists = false;
   if (!ResolvePathForCreate(to, &target, &exists)) return kErrorNotFound;
@@ -112,7 +113,12 @@ int LinkFile(const std::string& from, const std::string& to) {
   if (int refused = AnnouncePathChange(FileChangeKind::kLink, from, to); refused != kOk) {
     return refused;
   }
-  return link(ExistingSpelling(from).c_str(), target.c_str()) == 0 ? kOk : errno;
+  if (renameat2(AT_FDCWD, ExistingSpelling(from).c_str(), AT_FDCWD, target.c_str(),
+                RENAME_NOREPLACE) == 0) {
+    return kOk;
+  }
+  // EINVAL: the file system has no rename that keeps an existing file.
+  return errno == EINVAL ? ENOTSUP : errno;
 }
 
 int FollowSymbolicLinks(const std::string& path, std::string* target) {

@@ -32,11 +32,12 @@ int RemoveDirectory(const std::string& path);
 // Renames `from` to `to` in one step, replacing an existing file `to` (in
 // whatever case it is spelt on disk). Both must be on the same file system.
 int RenameFile(const std::string& from, const std::string& to);
-// Gives the file `from` the second name `to` in one step, only when no
-// entry of that name exists in any case spelling (kErrorExists then). Both
-// must be on the same file system; a file system without hard links gives
-// its error (EPERM, ENOTSUP, ...).
-int LinkFile(const std::string& from, const std::string& to);
+// Renames `from` to `to` in one step, only when no entry of that name
+// exists in any case spelling (kErrorExists then): unlike RenameFile it
+// never replaces a file. Both must be on the same file system; a file
+// system that cannot rename without replacing gives an error for which
+// IsLinkUnsupported() holds.
+int RenameFileNoReplace(const std::string& from, const std::string& to);
 
 // The file a name leads to: when `path` is a symbolic link, the name it
 // points to, followed through further links (a relative target is taken

@@ -194,10 +194,11 @@ TEST_F(MsgDirBaseTest, AFailedCreateOrWriteLeavesNoPartialMessage) {
   EXPECT_EQ(SubjectAt(*base, 3), "new");
 }
 
-// A message is written whole under a name of its own and then linked to its
-// number, so a process ended half-way never leaves a message file cut
-// short; on a file system without links it is written into its number.
-TEST_F(MsgDirBaseTest, WritesThroughATemporaryFileOrInPlaceWithoutLinks) {
+// A message is written whole under a name of its own and then renamed to
+// its number, so a process ended half-way never leaves a message file cut
+// short; on a file system without such a rename it is written into its
+// number.
+TEST_F(MsgDirBaseTest, WritesThroughATemporaryFileOrInPlaceWithoutRename) {
   WriteMessages({1});
   std::unique_ptr<MsgDirBase> base = OpenBase();
   Message msg;
@@ -210,7 +211,7 @@ TEST_F(MsgDirBaseTest, WritesThroughATemporaryFileOrInPlaceWithoutLinks) {
     for (const auto& change : recorder.changes()) kinds.push_back(change.kind);
     EXPECT_EQ(kinds, (std::vector<platform::FileChangeKind>{
                          platform::FileChangeKind::kCreate, platform::FileChangeKind::kWrite,
-                         platform::FileChangeKind::kLink, platform::FileChangeKind::kRemove}));
+                         platform::FileChangeKind::kLink}));
   }
   {
     testing::FileChangeRecorder recorder;
