@@ -73,6 +73,13 @@ void ApplyFilter(MessageFilter& filter, Message& message, int32_t index, Area& a
   if ((filter.options & kReplyDelAfter) != 0) RemoveReplyFile(filter);
 }
 
+// Reports that the area's last-read position cannot be stored.
+void ReportPositionNotStored(Area& area) {
+  ReportError(
+      g.config_location,
+      MessageText(kMsgCannotStoreLastRead, Params({area.path, area.base->LastError().ToString()})));
+}
+
 // The area's last-read position as the scan keeps it: stored after every
 // message a filter acted on, so that a run ended at any moment does the
 // actions of at most one message again, and when the scan ends. A position
@@ -89,9 +96,7 @@ class ScanPosition {
     }
     if (reported_) return;
     reported_ = true;
-    ReportError(g.config_location,
-                MessageText(kMsgCannotStoreLastRead,
-                            Params({area_.path, area_.base->LastError().ToString()})));
+    ReportPositionNotStored(area_);
   }
 
   // Stores the position the scan ended at.
@@ -142,8 +147,9 @@ bool ReportUnreadMessage(Area& area, int32_t index) {
                                     error.ToString()})));
     return true;
   }
-  ReportError(g.config_location, MessageText(kMsgCannotReadMessage,
-                                             Params({IntToStr(index), error.ToString(), area.path})));
+  ReportError(
+      g.config_location,
+      MessageText(kMsgCannotReadMessage, Params({IntToStr(index), error.ToString(), area.path})));
   return false;
 }
 
@@ -221,9 +227,7 @@ void FilterArea(Area& area, FilterRunCounts* counts) {
                 MessageText(kMsgLastReadUnreadable,
                             Params({area.path, area.base->LastError().ToString()})));
   } else if (!PositionCanBeStored(area, start)) {
-    ReportError(g.config_location,
-                MessageText(kMsgCannotStoreLastRead,
-                            Params({area.path, area.base->LastError().ToString()})));
+    ReportPositionNotStored(area);
   } else {
     ScanPosition kept(area, start);
     kept.Finish(ScanMessages(active, area, start, heading, kept, counts));

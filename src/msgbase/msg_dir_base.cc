@@ -22,6 +22,13 @@
 namespace morvex {
 namespace {
 
+// Writes `image` into the open `file` and closes it: the first error.
+int WriteAndClose(platform::File& file, const std::string& image) {
+  const int error = file.Write(image.data(), image.size());
+  const int close_error = file.Close();
+  return error != platform::kOk ? error : close_error;
+}
+
 // How long a LastRead file held by another program is waited for; the
 // holder keeps it for one read or write.
 constexpr int kLastReadWaitMs = 1000;
@@ -182,14 +189,12 @@ int MsgDirBase::WriteThroughTemporaryFile(const std::string& image, int32_t* num
     error = file.CreateExclusive(temporary, kMessageFilePermissions);
   }
   if (error != platform::kOk) return error;
-  error = file.Write(image.data(), image.size());
-  const int close_error = file.Close();
-  if (error == platform::kOk) error = close_error;
+  error = WriteAndClose(file, image);
   if (error == platform::kOk) {
     error = ClaimNextNumber(
         [&](const std::string& path) { return platform::RenameFileNoReplace(temporary, path); },
         number);
-    if (platform::IsLinkUnsupported(error)) error = kNoLinks;
+    if (platform::IsRenameNoReplaceUnsupported(error)) error = kRenameUnsupported;
   }
   if (error != platform::kOk) platform::RemoveFile(temporary);
   return error;
@@ -201,9 +206,7 @@ int MsgDirBase::WriteInPlace(const std::string& image, int32_t* number) {
       [&](const std::string& path) { return file.CreateExclusive(path, kMessageFilePermissions); },
       number);
   if (error != platform::kOk) return error;
-  error = file.Write(image.data(), image.size());
-  const int close_error = file.Close();
-  if (error == platform::kOk) error = close_error;
+  error = WriteAndClose(file, image);
   // A partial message would be read as a damaged one by every program.
   if (error != platform::kOk) platform::RemoveFile(MessagePath(*number));
   return error;
@@ -229,7 +232,7 @@ bool MsgDirBase::WriteMessage(Message& msg) {
   // file system has no such rename, it is written straight into its number.
   int32_t number = 0;
   int error = WriteThroughTemporaryFile(image, &number);
-  if (error == kNoLinks) error = WriteInPlace(image, &number);
+  if (error == kRenameUnsupported) error = WriteInPlace(image, &number);
   if (error != platform::kOk) {
     last_error_ = BaseError::FromFileError(error);
     return false;

@@ -97,10 +97,10 @@ class MsgDirBase : public MessageBase {
   std::string MessagePath(int32_t number) const;
   // Writes a message file and gives it the next free number (*number):
   // through a temporary file renamed to its number, or, where the file
-  // system cannot rename without replacing (the first answers kNoLinks),
-  // straight into it.
-  // kOk or an error code; nothing is left behind on an error.
-  static constexpr int kNoLinks = -2;
+  // system cannot rename without replacing (the first answers
+  // kRenameUnsupported), straight into it. kOk or an error code; nothing is
+  // left behind on an error.
+  static constexpr int kRenameUnsupported = -2;
   template <typename Claim>
   int ClaimNextNumber(Claim claim, int32_t* number);
   int WriteThroughTemporaryFile(const std::string& image, int32_t* number);

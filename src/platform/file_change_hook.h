@@ -29,8 +29,8 @@ enum class FileChangeKind {
   kRename,    // RenameFile
   kRemove,    // RemoveFile, RemoveDirectory
   kMakeDirectory,
-  kSetAttributes,  // permissions, owner and group, extended attributes
-  kLink,           // RenameFileNoReplace: a file given a name no other file has
+  kSetAttributes,    // permissions, owner and group, extended attributes
+  kRenameNoReplace,  // RenameFileNoReplace: a file given a name no other file has
 };
 
 // One operation about to be made.
@@ -41,7 +41,7 @@ struct FileChange {
   // with for its writes, truncations and syncs (empty for a File that was
   // not opened by name).
   std::string_view path;
-  // kRename, kLink: the new name. Empty otherwise.
+  // kRename, kRenameNoReplace: the new name. Empty otherwise.
   std::string_view new_path;
   // kWrite: where the bytes go (for File::Write the current position, or
   // the end of a file opened for appending); kTruncate: the new length. 0

@@ -110,7 +110,8 @@ int RenameFileNoReplace(const std::string& from, const std::string& to) {
   bool exists = false;
   if (!ResolvePathForCreate(to, &target, &exists)) return kErrorNotFound;
   if (exists) return kErrorExists;
-  if (int refused = AnnouncePathChange(FileChangeKind::kLink, from, to); refused != kOk) {
+  if (int refused = AnnouncePathChange(FileChangeKind::kRenameNoReplace, from, to);
+      refused != kOk) {
     return refused;
   }
   if (renameat2(AT_FDCWD, ExistingSpelling(from).c_str(), AT_FDCWD, target.c_str(),

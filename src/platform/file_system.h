@@ -36,7 +36,7 @@ int RenameFile(const std::string& from, const std::string& to);
 // exists in any case spelling (kErrorExists then): unlike RenameFile it
 // never replaces a file. Both must be on the same file system; a file
 // system that cannot rename without replacing gives an error for which
-// IsLinkUnsupported() holds.
+// IsRenameNoReplaceUnsupported() holds.
 int RenameFileNoReplace(const std::string& from, const std::string& to);
 
 // The file a name leads to: when `path` is a symbolic link, the name it

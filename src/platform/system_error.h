@@ -41,11 +41,10 @@ inline bool IsSharingViolation(int error) { return error == kErrorSharingViolati
 inline bool IsLockConflict(int error) { return error == kErrorLockConflict; }
 // No room is left: the file system is full, or the user's quota is used up.
 inline bool IsDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
-// The file system cannot rename a file without replacing another, or give it
-// a second name (FAT, some network file systems).
-inline bool IsLinkUnsupported(int error) {
-  return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EMLINK ||
-         error == ENOSYS;
+// The file system cannot rename a file without replacing another (FAT and
+// some network file systems answer one of these).
+inline bool IsRenameNoReplaceUnsupported(int error) {
+  return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
 }
 
 // The code followed by the system's description in parentheses, for reports:

@@ -93,8 +93,8 @@ Census TakeCensus(const std::string& system) {
     }
     std::unique_ptr<MessageBase> base = OpenBase(system, area);
     if (!base->Valid() || !base->Acquire()) {
-      census.problems.push_back(std::string(area.tag) + " does not open: " +
-                                base->LastError().ToString());
+      census.problems.push_back(std::string(area.tag) +
+                                " does not open: " + base->LastError().ToString());
       continue;
     }
     const int32_t count = base->Count();
@@ -131,7 +131,7 @@ std::string CopyBody(int i) { return "copy-" + std::to_string(i); }
 struct Tally {
   int lost = 0;
   int duplicated = 0;
-  int copies_missing = 0;  // after a finished run: a copy never made
+  int copies_missing = 0;          // after a finished run: a copy never made
   std::vector<std::string> notes;  // what was lost or duplicated, and where
 
   void Check(const std::string& what, int count) {
@@ -184,8 +184,10 @@ class CrashRecoveryTest : public ::testing::Test {
     }
     Fill(kSquishSource, MoveBody);
     Fill(kMsgSource, CopyBody);
-    Fill(kMsgTarget, [](int) { return std::string("own-msg"); }, 1);
-    Fill(kSquishTarget, [](int) { return std::string("own-squish"); }, 1);
+    Fill(
+        kMsgTarget, [](int) { return std::string("own-msg"); }, 1);
+    Fill(
+        kSquishTarget, [](int) { return std::string("own-squish"); }, 1);
   }
 
   static void TearDownTestSuite() {
@@ -218,10 +220,34 @@ class CrashRecoveryTest : public ::testing::Test {
     return {"-CFG=" + (system / "morvex.Cfg")};
   }
 
-  static RunResult RunToTheEnd(const TempDir& system) {
+  // Runs in the system's directory.
+  static RunOptions OptionsIn(const TempDir& system) {
     RunOptions options;
     options.cwd = system.path();
-    return RunProgramForTest(*morvex_, Args(system), options);
+    return options;
+  }
+
+  static RunResult RunToTheEnd(const TempDir& system) {
+    return RunProgramForTest(*morvex_, Args(system), OptionsIn(system));
+  }
+
+  // Runs the program once for every write point from 1 to `points`, each in
+  // a fresh system, with `fault` at that point, and checks each stopped run;
+  // stops at the first failure. `where` names the point in failures.
+  void FaultAtEveryWritePoint(int64_t points, Fault fault, const std::string& where) {
+    for (int64_t at = 1; at <= points; ++at) {
+      TempDir system;
+      SetUpSystem(system);
+      const FaultRunResult run = RunWithFault(*morvex_, Args(system), at, fault, OptionsIn(system));
+      if (fault == Fault::kKill) {
+        ASSERT_TRUE(run.killed) << "write point " << at << ": " << run.run.exit_code << run.run.err;
+      } else {
+        ASSERT_FALSE(run.killed) << "write point " << at;
+        EXPECT_NE(run.run.exit_code, 128 + SIGSEGV) << run.run.err;
+      }
+      CheckAfterStoppedRun(system, where + std::to_string(at));
+      if (HasFailure()) return;
+    }
   }
 
   // The checks after a run that was stopped: the bases open and read, nothing
@@ -254,10 +280,11 @@ class CrashRecoveryTest : public ::testing::Test {
   }
 
   void PrintFigures(const std::string& what, const std::string& extra = "") {
-    std::printf("%s: %d runs stopped%s; after each and the next run: %d messages lost, %d "
-                "duplicated (in %d of the runs), %d copies never made\n",
-                what.c_str(), trials_, extra.c_str(), lost_, duplicated_, trials_with_duplicate_,
-                copies_missing_);
+    std::printf(
+        "%s: %d runs stopped%s; after each and the next run: %d messages lost, %d "
+        "duplicated (in %d of the runs), %d copies never made\n",
+        what.c_str(), trials_, extra.c_str(), lost_, duplicated_, trials_with_duplicate_,
+        copies_missing_);
     RecordProperty("runs_stopped", trials_);
     RecordProperty("messages_lost", lost_);
     RecordProperty("messages_duplicated", duplicated_);
@@ -284,25 +311,15 @@ TEST_F(CrashRecoveryTest, EndedAtEveryWritePoint) {
   {
     TempDir system;
     SetUpSystem(system);
-    RunOptions options;
-    options.cwd = system.path();
     RunResult whole;
-    points = CountFileChanges(*morvex_, Args(system), options, &whole);
+    points = CountFileChanges(*morvex_, Args(system), OptionsIn(system), &whole);
     ASSERT_EQ(whole.exit_code, 0) << whole.err;
     const Tally tally = TallyOf(TakeCensus(system.path()), true);
     ASSERT_EQ(tally.lost + tally.duplicated, 0) << ::testing::PrintToString(tally.notes);
   }
   ASSERT_GT(points, 0);
-  for (int64_t at = 1; at <= points; ++at) {
-    TempDir system;
-    SetUpSystem(system);
-    RunOptions options;
-    options.cwd = system.path();
-    const FaultRunResult run = RunWithFault(*morvex_, Args(system), at, Fault::kKill, options);
-    ASSERT_TRUE(run.killed) << "write point " << at << ": " << run.run.exit_code << run.run.err;
-    CheckAfterStoppedRun(system, "killed before write point " + std::to_string(at));
-    if (HasFailure()) break;
-  }
+  FaultAtEveryWritePoint(points, Fault::kKill, "killed before write point ");
+  if (HasFatalFailure()) return;
   PrintFigures("Killed at every write point", " (" + std::to_string(points) + " write points)");
 }
 
@@ -311,23 +328,13 @@ TEST_F(CrashRecoveryTest, DiskFullFromEveryWritePoint) {
   {
     TempDir system;
     SetUpSystem(system);
-    RunOptions options;
-    options.cwd = system.path();
-    points = CountFileChanges(*morvex_, Args(system), options);
+    points = CountFileChanges(*morvex_, Args(system), OptionsIn(system));
   }
   ASSERT_GT(points, 0);
-  for (int64_t at = 1; at <= points; ++at) {
-    TempDir system;
-    SetUpSystem(system);
-    RunOptions options;
-    options.cwd = system.path();
-    const FaultRunResult run = RunWithFault(*morvex_, Args(system), at, Fault::kNoSpace, options);
-    ASSERT_FALSE(run.killed) << "write point " << at;
-    EXPECT_NE(run.run.exit_code, 128 + SIGSEGV) << run.run.err;
-    CheckAfterStoppedRun(system, "disk full from write point " + std::to_string(at));
-    if (HasFailure()) break;
-  }
-  PrintFigures("Disk full from every write point", " (" + std::to_string(points) + " write points)");
+  FaultAtEveryWritePoint(points, Fault::kNoSpace, "disk full from write point ");
+  if (HasFatalFailure()) return;
+  PrintFigures("Disk full from every write point",
+               " (" + std::to_string(points) + " write points)");
 }
 
 TEST_F(CrashRecoveryTest, KilledAtRandomMoments) {
@@ -347,15 +354,15 @@ TEST_F(CrashRecoveryTest, KilledAtRandomMoments) {
   for (int trial = 0; trial < 12; ++trial) {
     TempDir system;
     SetUpSystem(system);
-    RunOptions options;
-    options.cwd = system.path();
+    const RunOptions options = OptionsIn(system);
     char delay[32];
     std::snprintf(delay, sizeof delay, "%.6f", static_cast<double>(moment(random)) / 1e6);
     // The shell starts the program, waits, and kills it unless it has ended.
     const RunResult run = RunProgramForTest(
         "/bin/sh",
-        {"-c", "\"$0\" \"$1\" >/dev/null 2>&1 & pid=$!; sleep \"$2\"; kill -9 $pid 2>/dev/null; "
-               "wait $pid",
+        {"-c",
+         "\"$0\" \"$1\" >/dev/null 2>&1 & pid=$!; sleep \"$2\"; kill -9 $pid 2>/dev/null; "
+         "wait $pid",
          *morvex_, Args(system)[0], delay},
         options);
     if (run.exit_code == 128 + SIGKILL) ++killed;
@@ -386,12 +393,11 @@ TEST_F(CrashRecoveryTest, FileSizeLimit) {
   for (uintmax_t blocks = biggest / 512 + 1; blocks <= biggest / 512 + 4; ++blocks) {
     TempDir system;
     SetUpSystem(system);
-    RunOptions options;
-    options.cwd = system.path();
-    const RunResult run = RunProgramForTest(
-        "/bin/sh", {"-c", "ulimit -f \"$2\" && exec \"$0\" \"$1\"", *morvex_, Args(system)[0],
-                    std::to_string(blocks)},
-        options);
+    const RunOptions options = OptionsIn(system);
+    const RunResult run = RunProgramForTest("/bin/sh",
+                                            {"-c", "ulimit -f \"$2\" && exec \"$0\" \"$1\"",
+                                             *morvex_, Args(system)[0], std::to_string(blocks)},
+                                            options);
     ASSERT_NE(run.exit_code, 128 + SIGXFSZ) << "killed by the file-size limit";
     CheckAfterStoppedRun(system, "file-size limit of " + std::to_string(blocks) + " blocks");
     if (HasFailure()) break;
@@ -405,10 +411,11 @@ TEST_F(CrashRecoveryTest, FullSmallFileSystem) {
   // run there, and the result copied out to be checked and run again.
   {
     TempDir mount_point;
-    const RunResult probe = RunProgramForTest(
-        "/bin/sh", {"-c", "command -v unshare >/dev/null && unshare -rm sh -c "
-                          "'mount -t tmpfs -o size=64k tmpfs \"$0\"' \"$0\"",
-                    mount_point.path()});
+    const RunResult probe =
+        RunProgramForTest("/bin/sh", {"-c",
+                                      "command -v unshare >/dev/null && unshare -rm sh -c "
+                                      "'mount -t tmpfs -o size=64k tmpfs \"$0\"' \"$0\"",
+                                      mount_point.path()});
     if (probe.exit_code != 0) {
       GTEST_SKIP() << "cannot mount a small tmpfs here (needs unshare -rm and mount): "
                    << probe.err;
@@ -425,12 +432,11 @@ TEST_F(CrashRecoveryTest, FullSmallFileSystem) {
     TempDir system;
     SetUpSystem(system);
     TempDir mount_point;
-    RunOptions options;
-    options.cwd = system.path();
-    const RunResult run = RunProgramForTest(
-        "/usr/bin/env", {"unshare", "-rm", "sh", "-c", kScript, system.path(), mount_point.path(),
-                         *morvex_, std::to_string(room)},
-        options);
+    const RunOptions options = OptionsIn(system);
+    const RunResult run = RunProgramForTest("/usr/bin/env",
+                                            {"unshare", "-rm", "sh", "-c", kScript, system.path(),
+                                             mount_point.path(), *morvex_, std::to_string(room)},
+                                            options);
     ASSERT_EQ(run.exit_code, 0) << run.err;
     if (run.out != "0\n") ++runs_failing;
     CheckAfterStoppedRun(system, "full file system with " + std::to_string(room) + " bytes free");

@@ -179,7 +179,8 @@ TEST_F(MsgDirBaseTest, AFailedCreateOrWriteLeavesNoPartialMessage) {
   } cases[] = {
       {"the disk fills up half-way through the file", platform::FileChangeKind::kWrite, ENOSPC},
       {"the directory refuses the new file", platform::FileChangeKind::kCreate, EACCES},
-      {"the message file cannot be given its number", platform::FileChangeKind::kLink, EIO},
+      {"the message file cannot be given its number", platform::FileChangeKind::kRenameNoReplace,
+       EIO},
   };
   for (const Case& c : cases) {
     testing::FileChangeRecorder recorder;
@@ -211,11 +212,11 @@ TEST_F(MsgDirBaseTest, WritesThroughATemporaryFileOrInPlaceWithoutRename) {
     for (const auto& change : recorder.changes()) kinds.push_back(change.kind);
     EXPECT_EQ(kinds, (std::vector<platform::FileChangeKind>{
                          platform::FileChangeKind::kCreate, platform::FileChangeKind::kWrite,
-                         platform::FileChangeKind::kLink}));
+                         platform::FileChangeKind::kRenameNoReplace}));
   }
   {
     testing::FileChangeRecorder recorder;
-    recorder.FailAt(platform::FileChangeKind::kLink, 1, EPERM);
+    recorder.FailAt(platform::FileChangeKind::kRenameNoReplace, 1, EPERM);
     msg.subject = "in place";
     ASSERT_TRUE(base->WriteMessage(msg));
   }

@@ -20,7 +20,7 @@ using Change = FileChangeRecorder::Change;
 
 std::vector<std::string> Describe(const std::vector<Change>& changes, const TempDir& dir) {
   static const char* const kNames[] = {"create", "write",  "truncate", "sync",
-                                       "rename", "remove", "mkdir",    "attributes", "link"};
+                                       "rename", "remove", "mkdir",    "attributes", "rename-no-replace"};
   std::vector<std::string> lines;
   for (const Change& c : changes) {
     std::string line = kNames[static_cast<int>(c.kind)];
